@@ -1,0 +1,40 @@
+// Reads a text file line by line with the classic text-file rules that the
+// descriptor reader relies on:
+//   LF ends a line; CR LF ends a line; a CR not followed by LF is dropped;
+//   byte 26 (Ctrl-Z) at the start of a line ends the file; byte 26 inside a
+//   line ends that line and the rest of its physical line is skipped; the end
+//   of the data ends the last line. A final terminator gives no extra line.
+//
+// The file is opened read-only; others may read it but not write it while it
+// is open. Open and read failures raise EInOutError with the I/O error code.
+//
+// Threading: one reader belongs to one thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "net/FileHandle.h"
+
+namespace app {
+
+class TextFileReader {
+ public:
+  explicit TextFileReader(const std::string& path);
+
+  // Reads the next line into line; false at the end of the file.
+  bool ReadLine(std::string& line);
+
+ private:
+  // Next byte of the file, or -1 at the end of the data.
+  int NextByte();
+  int PeekByte();
+
+  net::FileHandle File;
+  std::vector<char> Buffer;
+  std::size_t Pos = 0;
+  std::size_t Filled = 0;
+  bool AtEnd = false;
+};
+
+}  // namespace app

@@ -1,0 +1,63 @@
+#include "app/UploadQueue.h"
+
+#include <algorithm>
+
+#include "app/LocaleText.h"
+#include "net/Exception.h"
+
+namespace app {
+
+std::size_t UploadQueue::Count() const {
+  std::lock_guard hold(Lock);
+  return Paths.size();
+}
+
+std::vector<std::string> UploadQueue::Entries() const {
+  std::lock_guard hold(Lock);
+  return Paths;
+}
+
+bool UploadQueue::Add(const std::string& path) {
+  std::lock_guard hold(Lock);
+  bool known = std::any_of(Paths.begin(), Paths.end(),
+                           [&](const std::string& entry) { return LocaleSameText(entry, path); });
+  if (!known) {
+    Paths.push_back(path);
+  }
+  return !known;
+}
+
+bool UploadQueue::RemoveAt(int index) {
+  std::lock_guard hold(Lock);
+  if (index < 0 || static_cast<std::size_t>(index) >= Paths.size()) {
+    throw net::EListError(index);
+  }
+  Paths.erase(Paths.begin() + index);
+  return Paths.empty();
+}
+
+std::string UploadQueue::Head() const {
+  std::lock_guard hold(Lock);
+  if (Paths.empty()) {
+    throw net::EListError(0);
+  }
+  return Paths.front();
+}
+
+std::string UploadQueue::TakeHead(bool& queueEmpty) {
+  std::lock_guard hold(Lock);
+  if (Paths.empty()) {
+    throw net::EListError(0);
+  }
+  std::string head = std::move(Paths.front());
+  Paths.erase(Paths.begin());
+  queueEmpty = Paths.empty();
+  return head;
+}
+
+void UploadQueue::Clear() {
+  std::lock_guard hold(Lock);
+  Paths.clear();
+}
+
+}  // namespace app

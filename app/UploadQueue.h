@@ -1,0 +1,44 @@
+// The ordered list of queued suites: full archive paths, head first, without
+// two entries that differ only in letter case.
+//
+// Threading: every operation takes the queue's one lock, so the main thread
+// and any number of connection threads may call them at once. Add looks up
+// and appends under one hold; TakeHead reads and removes the head under one
+// hold, so two downloads never get the same suite.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace app {
+
+class UploadQueue {
+ public:
+  std::size_t Count() const;
+  std::vector<std::string> Entries() const;
+
+  // Appends the path unless an entry equals it without regard to case;
+  // returns false (and changes nothing) for such a duplicate.
+  bool Add(const std::string& path);
+
+  // Removes the entry at index; returns true when the queue is empty
+  // afterwards. Raises net::EListError for an index outside the queue.
+  bool RemoveAt(int index);
+
+  // The head entry. Raises net::EListError(0) on an empty queue.
+  std::string Head() const;
+
+  // Reads and removes the head; queueEmpty tells whether the queue is empty
+  // afterwards. Raises net::EListError(0) on an empty queue.
+  std::string TakeHead(bool& queueEmpty);
+
+  // Empties the queue.
+  void Clear();
+
+ private:
+  mutable std::mutex Lock;  // guards Paths
+  std::vector<std::string> Paths;
+};
+
+}  // namespace app

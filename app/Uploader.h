@@ -1,0 +1,73 @@
+// The uploader core: the upload queue and the activity log, and the four
+// operations the main window is known by (Log, UpdateList, FileAdd,
+// FileRemove), plus the queue steps the download handler needs.
+//
+// The core keeps no widgets: it reads descriptors and the queue on the
+// calling thread and hands every log line and grid write to the main thread
+// through its dispatcher, in the order asked.
+//
+// Threading: every operation may be called from the main thread and from any
+// number of connection threads at once. The queue has its own lock.
+// RefreshLock serializes grid refreshes from snapshot to hand-off, so the
+// grid always ends up showing the newest snapshot; it is never held while
+// waiting for the main thread (hand-offs are queued, not awaited).
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "app/MainThreadDispatcher.h"
+#include "app/UploadQueue.h"
+#include "app/UploaderView.h"
+
+namespace app {
+
+class Uploader {
+ public:
+  using Clock = std::function<std::tm()>;
+
+  // view must outlive the core. Construct on the main thread.
+  explicit Uploader(UploaderView& view);
+
+  // Replaces the source of the local time of day (tests pin it).
+  void SetClock(Clock clock) { Now = std::move(clock); }
+
+  // Makes the empty upload queue (the window's create handler does this).
+  void CreateQueue();
+
+  // Appends "<long time> - <message>" to the log and selects it.
+  void Log(const std::string& message);
+  // Rewrites the grid from the queue; a descriptor that cannot be read stops
+  // the refresh at its row and its error propagates.
+  void UpdateList();
+  // Queues the archive path unless it is there already ("File already in
+  // list"), then refreshes the grid.
+  void FileAdd(const std::string& archivePath);
+  // Removes the entry at a 0-based index, logs, refreshes, and logs again
+  // when the queue became empty. Raises net::EListError outside the queue.
+  void FileRemove(int index);
+
+  // For the download handler: the head suite's archive path (queue unchanged)
+  // and the head taken off the queue. Both raise net::EListError(0) when the
+  // queue is empty.
+  std::string HeadArchive() const;
+  std::string TakeHeadArchive(bool& queueEmpty);
+  // The steps that follow a removal: "Midlet removed", refresh, and
+  // "Midlet list is empty!" when queueEmpty.
+  void AfterRemoval(bool queueEmpty);
+
+  std::size_t QueueCount() const { return Queue.Count(); }
+  std::vector<std::string> QueueEntries() const { return Queue.Entries(); }
+  MainThreadDispatcher& Dispatcher() { return Hand; }
+
+ private:
+  UploaderView& View;
+  MainThreadDispatcher Hand;
+  Clock Now;
+  UploadQueue Queue;
+  std::mutex RefreshLock;  // serializes UpdateList, see above
+};
+
+}  // namespace app

@@ -1,0 +1,28 @@
+// What the uploader core needs of its window: the activity log list and the
+// suite grid. The window implements it with its widgets; tests and
+// benchmarks implement it with plain containers.
+//
+// Threading: the core calls every method on the main thread only (through
+// MainThreadDispatcher), except RequestDrain, which any thread may call.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+class UploaderView {
+ public:
+  virtual ~UploaderView() = default;
+
+  // Appends a line at the end of the log list and selects it.
+  virtual void AppendLogLine(const std::string& line) = 0;
+  // Sets the grid's row count (the header row counts as a row).
+  virtual void SetGridRowCount(int rows) = 0;
+  // Sets the text of the grid cell at column col, row row.
+  virtual void SetGridCell(int col, int row, const std::string& text) = 0;
+  // Asks the main thread to call MainThreadDispatcher::Drain soon. Called
+  // from any thread; must not wait for the main thread.
+  virtual void RequestDrain() = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and its tests, and runs every
+# test suite through CTest. Exits non-zero when anything fails.
+#   SANITIZE=address,undefined scripts/test.sh   the same under sanitizers
+#   SANITIZE=thread scripts/test.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh test
+sanitize=${SANITIZE:-}
+build=build/test${sanitize:+-${sanitize//,/-}}
+compiler=()
+if [ -n "$sanitize" ]; then
+  compiler=(-DCMAKE_CXX_COMPILER=clang++)
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE="$sanitize" "${compiler[@]}"
+cmake --build "$build"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300

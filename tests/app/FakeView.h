@@ -1,0 +1,46 @@
+// A window stand-in for the uploader core: it keeps the log lines and the
+// grid cells as plain containers.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/UploaderView.h"
+
+namespace testsupport {
+
+class FakeView : public app::UploaderView {
+ public:
+  void AppendLogLine(const std::string& line) override { LogLines.push_back(line); }
+  void SetGridRowCount(int rows) override {
+    RowCount = rows;
+    for (auto it = Cells.begin(); it != Cells.end();) {
+      it = it->first.second >= rows ? Cells.erase(it) : std::next(it);
+    }
+  }
+  void SetGridCell(int col, int row, const std::string& text) override { Cells[{col, row}] = text; }
+  void RequestDrain() override { ++DrainRequests; }
+
+  std::string Cell(int col, int row) const {
+    auto it = Cells.find({col, row});
+    return it == Cells.end() ? std::string() : it->second;
+  }
+  // The grid's data rows as "name|version|size".
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (int row = 1; row < RowCount; ++row) {
+      rows.push_back(Cell(0, row) + "|" + Cell(1, row) + "|" + Cell(2, row));
+    }
+    return rows;
+  }
+
+  std::vector<std::string> LogLines;
+  std::map<std::pair<int, int>, std::string> Cells;
+  int RowCount = 2;
+  std::atomic<int> DrainRequests{0};
+};
+
+}  // namespace testsupport

@@ -1,0 +1,239 @@
+#include "app/Uploader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <clocale>
+#include <set>
+#include <thread>
+
+#include "net/Exception.h"
+#include "tests/app/FakeView.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testsupport::FakeView;
+using testsupport::TempDir;
+
+// The log's time text comes from a pinned 24-hour locale and a fixed clock,
+// so every line reads "14:02:33 - <message>".
+class UploaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::setlocale(LC_ALL, "C");
+    core.SetClock([] {
+      std::tm time{};
+      time.tm_hour = 14;
+      time.tm_min = 2;
+      time.tm_sec = 33;
+      return time;
+    });
+    core.CreateQueue();
+  }
+
+  // Makes suite "<name>.jad" (and its archive) in the folder; returns the
+  // archive path.
+  std::string Suite(const std::string& name, const std::string& version = "1.0") {
+    dir.Write(name + ".jar", "PK");
+    dir.Write(name + ".jad", "MIDlet-Name: " + name + "\r\nMIDlet-Version: " + version +
+                                 "\r\nMIDlet-Jar-Size: " + std::to_string(name.size()) + "\r\n");
+    return dir.Path(name + ".jar");
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> messages;
+    for (const std::string& line : view.LogLines) {
+      messages.push_back(line.substr(line.find(" - ") + 3));
+    }
+    return messages;
+  }
+
+  TempDir dir;
+  FakeView view;
+  app::Uploader core{view};
+};
+
+TEST_F(UploaderTest, LogLineIsTimeDashMessage) {
+  core.FileAdd(Suite("Game"));
+  core.FileRemove(0);
+  ASSERT_EQ(view.LogLines.size(), 2u);
+  EXPECT_EQ(view.LogLines[0], "14:02:33 - Midlet removed");
+  EXPECT_EQ(view.LogLines[1], "14:02:33 - Midlet list is empty!");
+}
+
+TEST_F(UploaderTest, AddShowsEachSuiteInItsRow) {
+  core.FileAdd(Suite("Alpha", "1.0"));
+  core.FileAdd(Suite("Beta", "2.1"));
+  EXPECT_EQ(view.RowCount, 3);
+  EXPECT_EQ(view.Rows(), (std::vector<std::string>{"Alpha|1.0|5", "Beta|2.1|4"}));
+  EXPECT_TRUE(view.LogLines.empty());
+}
+
+TEST_F(UploaderTest, DuplicateDifferingInCaseIsLoggedAndChangesNothing) {
+  std::string path = Suite("Game");
+  core.FileAdd(path);
+  std::string upper = path;
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  core.FileAdd(upper);
+  EXPECT_EQ(core.QueueEntries(), std::vector<std::string>{path});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"File already in list"});
+  EXPECT_EQ(view.RowCount, 2);
+}
+
+TEST_F(UploaderTest, RemovingTheOnlyEntryBlanksRowOneAndLogsBothLinesInOrder) {
+  core.FileAdd(Suite("Game"));
+  EXPECT_EQ(view.Rows(), std::vector<std::string>{"Game|1.0|4"});
+  core.FileRemove(0);
+  EXPECT_EQ(view.RowCount, 2);
+  EXPECT_EQ(view.Rows(), std::vector<std::string>{"||"});
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Midlet removed", "Midlet list is empty!"}));
+}
+
+TEST_F(UploaderTest, RemovingTheHeadMovesTheOthersUp) {
+  core.FileAdd(Suite("A"));
+  core.FileAdd(Suite("B"));
+  core.FileAdd(Suite("C"));
+  core.FileRemove(0);
+  EXPECT_EQ(view.RowCount, 3);
+  EXPECT_EQ(view.Rows(), (std::vector<std::string>{"B|1.0|1", "C|1.0|1"}));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Midlet removed"});
+}
+
+TEST_F(UploaderTest, RemoveOutsideTheQueueRaisesAndChangesNothing) {
+  core.FileAdd(Suite("A"));
+  core.FileAdd(Suite("B"));
+  core.FileAdd(Suite("C"));
+  for (int index : {3, -1}) {
+    try {
+      core.FileRemove(index);
+      ADD_FAILURE() << "no error for index " << index;
+    } catch (const net::EListError& error) {
+      EXPECT_EQ(error.message(), "List index out of bounds (" + std::to_string(index) + ")");
+    }
+  }
+  EXPECT_EQ(core.QueueCount(), 3u);
+  EXPECT_TRUE(view.LogLines.empty());
+  EXPECT_EQ(view.RowCount, 4);
+}
+
+TEST_F(UploaderTest, HeadOperationsOnAnEmptyQueueRaiseIndexZero) {
+  bool empty = false;
+  EXPECT_THROW(
+      {
+        try {
+          core.HeadArchive();
+        } catch (const net::EListError& error) {
+          EXPECT_STREQ(error.what(), "List index out of bounds (0)");
+          throw;
+        }
+      },
+      net::EListError);
+  EXPECT_THROW(core.TakeHeadArchive(empty), net::EListError);
+  EXPECT_THROW(core.FileRemove(0), net::EListError);
+  EXPECT_TRUE(view.LogLines.empty());
+}
+
+TEST_F(UploaderTest, UnreadableDescriptorStopsTheRefreshAtItsRowAndPropagates) {
+  std::string first = Suite("First");
+  std::string second = Suite("Second");
+  std::string third = Suite("Third");
+  core.FileAdd(first);
+  core.FileAdd(second);
+  std::filesystem::remove(dir.Path("Second.jad"));
+  try {
+    core.FileAdd(third);
+    ADD_FAILURE() << "no error for the missing descriptor";
+  } catch (const net::EInOutError& error) {
+    EXPECT_EQ(error.message(), "File not found");
+  }
+  // The suite stays queued, the row count is set and row 1 rewritten; row 3
+  // was never reached.
+  EXPECT_EQ(core.QueueCount(), 3u);
+  EXPECT_EQ(view.RowCount, 4);
+  EXPECT_EQ(view.Cell(0, 1), "First");
+  EXPECT_EQ(view.Cell(0, 3), "");
+
+  // Removing the head with the broken descriptor still in the queue: the
+  // removal stays, "Midlet removed" is logged, the refresh fails.
+  view.LogLines.clear();
+  EXPECT_THROW(core.FileRemove(0), net::EInOutError);
+  EXPECT_EQ(core.QueueCount(), 2u);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Midlet removed"});
+}
+
+TEST_F(UploaderTest, SuiteWithoutVersionShowsAnEmptyVersionCell) {
+  core.FileAdd(Suite("A", "7"));
+  dir.Write("B.jar", "PK");
+  dir.Write("B.jad", "MIDlet-Name: B\nMIDlet-Jar-Size: 9\n");
+  core.FileAdd(dir.Path("B.jar"));
+  EXPECT_EQ(view.Rows(), (std::vector<std::string>{"A|7|1", "B||9"}));
+}
+
+TEST_F(UploaderTest, ConcurrentTakersGetEveryEntryExactlyOnce) {
+  // Distinct suites without descriptors: each add queues its entry and then
+  // fails the refresh at row 1, which keeps filling the queue cheap.
+  constexpr int kEntries = 400;
+  std::vector<std::string> expected;
+  for (int i = 0; i < kEntries; ++i) {
+    expected.push_back("suite" + std::to_string(i) + ".jar");
+  }
+  for (const std::string& path : expected) {
+    try {
+      core.FileAdd(path);
+    } catch (const net::EInOutError&) {
+    }
+  }
+  ASSERT_EQ(core.QueueCount(), static_cast<std::size_t>(kEntries));
+
+  std::vector<std::vector<std::string>> taken(8);
+  std::atomic<int> emptyAnswers{0};
+  std::vector<std::thread> takers;
+  for (auto& mine : taken) {
+    takers.emplace_back([&] {
+      for (;;) {
+        bool empty = false;
+        try {
+          mine.push_back(core.TakeHeadArchive(empty));
+        } catch (const net::EListError&) {
+          return;
+        }
+        emptyAnswers += empty ? 1 : 0;
+      }
+    });
+  }
+  for (std::thread& taker : takers) {
+    taker.join();
+  }
+  std::multiset<std::string> all;
+  for (const auto& mine : taken) {
+    all.insert(mine.begin(), mine.end());
+  }
+  EXPECT_EQ(all, std::multiset<std::string>(expected.begin(), expected.end()));
+  EXPECT_EQ(emptyAnswers.load(), 1);
+}
+
+TEST_F(UploaderTest, UpdatesFromOtherThreadsArriveInOrderOnTheMainThread) {
+  core.FileAdd(Suite("A"));
+  core.FileAdd(Suite("B"));
+  std::thread peer([&] {
+    core.Log("Sending A");
+    bool empty = false;
+    core.TakeHeadArchive(empty);
+    core.AfterRemoval(empty);
+  });
+  peer.join();
+  // Nothing reached the window from the other thread yet; it asked to be
+  // drained instead.
+  EXPECT_TRUE(view.LogLines.empty());
+  EXPECT_GT(view.DrainRequests.load(), 0);
+  EXPECT_EQ(view.RowCount, 3);
+
+  // The main thread's own next line comes after everything queued before it.
+  core.Log("Main");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Sending A", "Midlet removed", "Main"}));
+  EXPECT_EQ(view.Rows(), std::vector<std::string>{"B|1.0|1"});
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include "ui/TForm1.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QStyledItemDelegate>
+
+#include "app/JADinfo.h"
+#include "net/FileHandle.h"
+#include "ui/ErrorBox.h"
+#include "ui/TForm2.h"
+#include "ui/WindowStyle.h"
+
+namespace ui {
+
+namespace {
+
+// Drop-down list items 13 pixels high.
+class FixedHeightDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
+  }
+};
+
+QString FromBytes(const std::string& text) {
+  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::optional<QString> RunModally(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), Core(*this), RunDialog(RunModally) {
+  BuildControls();
+  BuildServer();
+  SettingsApplied();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+  setObjectName("Form1");
+  setWindowTitle("Quorvane XXXX Java Uploader");
+  ApplyClassicLook(*this);
+  // Outer frame 373 x 314 at (259, 251): a sizeable frame of 4 pixels on each
+  // side and a 19-pixel caption leave a client area of 365 x 287.
+  move(259, 251);
+  resize(365, 287);
+
+  BuildToolBar();
+
+  logbox = new QComboBox(this);  // owned by the window
+  logbox->setObjectName("logbox");
+  logbox->setGeometry(0, 255, 361, 21);
+  logbox->setEditable(true);
+  logbox->setInsertPolicy(QComboBox::NoInsert);
+  logbox->setItemDelegate(new FixedHeightDelegate(logbox));
+  logbox->setEditText("View Log");
+
+  FileGrid = new TStringGrid(this);  // owned by the window
+  FileGrid->setObjectName("FileGrid");
+  FileGrid->setGeometry(0, 28, 361, 225);
+
+  OpenDialog1 = new QFileDialog(this);  // owned by the window
+  OpenDialog1->setObjectName("OpenDialog1");
+  OpenDialog1->setNameFilter("Java (*.jad)");
+  OpenDialog1->setFileMode(QFileDialog::AnyFile);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+
+  setTabOrder(AddButton, RemoveButton);
+  setTabOrder(RemoveButton, Button1);
+  setTabOrder(Button1, logbox);
+  setTabOrder(logbox, FileGrid);
+}
+
+void TForm1::BuildToolBar() {
+  ToolBar1 = new QToolBar(this);  // owned by the window
+  ToolBar1->setObjectName("ToolBar1");
+  ToolBar1->setMovable(false);
+  ToolBar1->setGeometry(0, 0, width(), 29);
+
+  // The buttons sit at fixed places inside the bar rather than in its layout.
+  auto makeButton = [this](const char* name, const char* caption, int left) {
+    auto* button = new QPushButton(caption, ToolBar1);  // owned by the tool bar
+    button->setObjectName(name);
+    button->setGeometry(left, 2, 75, 22);
+    return button;
+  };
+  AddButton = makeButton("AddButton", "Add", 0);
+  RemoveButton = makeButton("RemoveButton", "Remove", 75);
+  ToolButton1 = new QFrame(ToolBar1);  // owned by the tool bar
+  ToolButton1->setObjectName("ToolButton1");
+  ToolButton1->setFrameShape(QFrame::VLine);
+  ToolButton1->setFrameShadow(QFrame::Sunken);
+  ToolButton1->setGeometry(150, 2, 8, 22);
+  Button1 = makeButton("Button1", "About", 158);
+
+  OnClick(AddButton, &TForm1::AddButtonClick);
+  OnClick(RemoveButton, &TForm1::RemoveButtonClick);
+  OnClick(Button1, &TForm1::Button1Click);
+}
+
+void TForm1::BuildServer() {
+  // The HTTP server component is created here, with its stored settings.
+}
+
+void TForm1::SettingsApplied() {
+  // The server component activates here once it exists.
+}
+
+void TForm1::FormCreate() {
+  for (const char* caption : {"Midlet Name", "Version", "Size"}) {
+    for (int col = 0; col < FileGrid->columnCount(); ++col) {
+      if (FileGrid->Cell(col, 0).isEmpty()) {
+        FileGrid->SetCell(col, 0, caption);
+        break;
+      }
+    }
+  }
+  Core.CreateQueue();
+}
+
+void TForm1::OnClick(QPushButton* button, void (TForm1::*handler)(QObject*)) {
+  connect(button, &QPushButton::clicked, this, [this, button, handler] {
+    try {
+      (this->*handler)(button);
+    } catch (const std::exception& error) {
+      ShowHandlerError(this, error);
+    }
+  });
+}
+
+void TForm1::AddButtonClick(QObject*) {
+  std::optional<QString> chosen = RunDialog(*OpenDialog1);
+  if (!chosen) {
+    return;
+  }
+  std::string archivePath = app::ArchivePathOf(QFile::encodeName(*chosen).toStdString());
+  if (net::FileExists(archivePath)) {
+    Log("Midlet added to file list");
+    FileAdd(archivePath);
+  } else {
+    Log("JAR archive not found");
+  }
+}
+
+void TForm1::RemoveButtonClick(QObject*) {
+  if (Core.QueueCount() > 0) {
+    FileRemove(FileGrid->Row() - 1);
+  }
+}
+
+void TForm1::Button1Click(QObject*) {
+  if (AboutWindow) {
+    AboutWindow->show();
+    AboutWindow->raise();
+    AboutWindow->activateWindow();
+  }
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ToolBar1->setGeometry(0, 0, width(), 29);
+}
+
+void TForm1::AppendLogLine(const std::string& line) {
+  logbox->addItem(FromBytes(line));
+  logbox->setCurrentIndex(logbox->count() - 1);
+}
+
+void TForm1::SetGridRowCount(int rows) { FileGrid->SetRowCount(rows); }
+
+void TForm1::SetGridCell(int col, int row, const std::string& text) {
+  FileGrid->SetCell(col, row, FromBytes(text));
+}
+
+void TForm1::RequestDrain() {
+  QMetaObject::invokeMethod(this, [this] { Core.Dispatcher().Drain(); }, Qt::QueuedConnection);
+}
+
+}  // namespace ui

@@ -1,0 +1,93 @@
+// The main window: the tool bar with Add, Remove and About, the grid of
+// queued suites and the drop-down activity log. It owns the uploader core
+// (queue and log) and shows the core's updates with its widgets.
+//
+// Threading: constructed, shown and destroyed on the main thread; every
+// widget is touched there only. Connection threads reach the window through
+// the core, whose updates arrive here as queued calls (RequestDrain).
+#pragma once
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
+#include <QPushButton>
+#include <QToolBar>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/Uploader.h"
+#include "app/UploaderView.h"
+#include "ui/TStringGrid.h"
+
+namespace ui {
+
+class TForm2;
+
+class TForm1 : public QWidget, public app::UploaderView {
+ public:
+  // Runs the open dialog and gives the chosen file name, or nothing when the
+  // user cancelled. Tests replace it to answer without a real dialog.
+  using DialogRunner = std::function<std::optional<QString>(QFileDialog& dialog)>;
+
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The About window that Button1Click shows; it lives as long as the process.
+  void SetAboutWindow(TForm2* about) { AboutWindow = about; }
+  void SetDialogRunner(DialogRunner runner) { RunDialog = std::move(runner); }
+
+  // The window's create handler: the grid's header and the empty queue.
+  void FormCreate();
+
+  // The operations the queue and the log are known by; see app::Uploader.
+  void Log(const std::string& message) { Core.Log(message); }
+  void UpdateList() { Core.UpdateList(); }
+  void FileAdd(const std::string& archivePath) { Core.FileAdd(archivePath); }
+  void FileRemove(int index) { Core.FileRemove(index); }
+  app::Uploader& Uploader() { return Core; }
+
+  // Button handlers. Errors they raise are shown in a message box by the
+  // click connections, not here.
+  void AddButtonClick(QObject* sender);
+  void RemoveButtonClick(QObject* sender);
+  void Button1Click(QObject* sender);
+
+  QToolBar* ToolBar1;
+  QPushButton* AddButton;
+  QPushButton* RemoveButton;
+  QFrame* ToolButton1;
+  QPushButton* Button1;
+  QComboBox* logbox;
+  TStringGrid* FileGrid;
+  QFileDialog* OpenDialog1;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // app::UploaderView, on the main thread.
+  void AppendLogLine(const std::string& line) override;
+  void SetGridRowCount(int rows) override;
+  void SetGridCell(int col, int row, const std::string& text) override;
+  void RequestDrain() override;
+
+  void BuildControls();
+  void BuildToolBar();
+  // Creates the HTTP server component with its stored settings; setting it
+  // active while settings are applied only records the wish.
+  void BuildServer();
+  // Called once every stored setting has been applied, before FormCreate:
+  // activates what was recorded as active.
+  void SettingsApplied();
+  // Connects a button to a handler whose errors end up in a message box.
+  void OnClick(QPushButton* button, void (TForm1::*handler)(QObject*));
+
+  app::Uploader Core;
+  TForm2* AboutWindow = nullptr;
+  DialogRunner RunDialog;
+};
+
+}  // namespace ui
