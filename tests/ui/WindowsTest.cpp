@@ -1,0 +1,308 @@
+// The two windows on the offscreen platform: layout, the button handlers,
+// the error boxes and the hand-off of updates from other threads.
+#include <QApplication>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+#include <clocale>
+#include <functional>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "net/Exception.h"
+#include "tests/support/TempDir.h"
+#include "ui/ErrorBox.h"
+#include "ui/TForm1.h"
+#include "ui/TForm2.h"
+
+using testsupport::TempDir;
+using ui::TForm1;
+using ui::TForm2;
+
+namespace {
+
+// Answers the next modal message box: remembers its title and text, then
+// presses OK.
+class BoxCatcher {
+ public:
+  BoxCatcher() {
+    Timer.setInterval(10);
+    QObject::connect(&Timer, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        Title = box->windowTitle();
+        Text = box->text();
+        Icon = box->icon();
+        Buttons = box->standardButtons();
+        box->accept();
+        Timer.stop();
+      }
+    });
+    Timer.start();
+  }
+  QString Title;
+  QString Text;
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons Buttons;
+
+ private:
+  QTimer Timer;
+};
+
+// The next widget that Tab moves to from w.
+QWidget* NextTabStop(QWidget* w) {
+  do {
+    w = w->nextInFocusChain();
+  } while (!(w->focusPolicy() & Qt::TabFocus));
+  return w;
+}
+
+QString Message(const QString& logLine) { return logLine.mid(logLine.indexOf(" - ") + 3); }
+
+}  // namespace
+
+class WindowsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // Makes a suite in dir; returns its descriptor path.
+  QString Suite(TempDir& dir, const std::string& name, const std::string& version) {
+    dir.Write(name + ".jar", "PK");
+    return QString::fromStdString(dir.Write(
+        name + ".jad", "MIDlet-Name: " + name + "\r\nMIDlet-Version: " + version +
+                           "\r\nMIDlet-Jar-Size: 1" + version + "\r\n"));
+  }
+
+  void Choose(TForm1& form, const QString& fileName) {
+    form.SetDialogRunner([fileName](QFileDialog&) { return std::optional<QString>(fileName); });
+  }
+
+  QStringList LogMessages(TForm1& form) {
+    QStringList messages;
+    for (int i = 0; i < form.logbox->count(); ++i) {
+      messages << Message(form.logbox->itemText(i));
+    }
+    return messages;
+  }
+
+ private slots:
+  void initTestCase() { std::setlocale(LC_ALL, "C"); }
+
+  void mainWindowLayout() {
+    TForm1 form;
+    QCOMPARE(form.objectName(), QString("Form1"));
+    QCOMPARE(form.windowTitle(), QString("Quorvane XXXX Java Uploader"));
+    QCOMPARE(form.pos(), QPoint(259, 251));
+    QCOMPARE(form.size(), QSize(365, 287));
+    QCOMPARE(form.ToolBar1->geometry(), QRect(0, 0, 365, 29));
+    QCOMPARE(form.AddButton->text(), QString("Add"));
+    QCOMPARE(form.AddButton->geometry(), QRect(0, 2, 75, 22));
+    QCOMPARE(form.RemoveButton->text(), QString("Remove"));
+    QCOMPARE(form.RemoveButton->geometry(), QRect(75, 2, 75, 22));
+    QCOMPARE(form.ToolButton1->geometry(), QRect(150, 2, 8, 22));
+    QCOMPARE(form.Button1->text(), QString("About"));
+    QCOMPARE(form.Button1->geometry(), QRect(158, 2, 75, 22));
+    QCOMPARE(form.logbox->geometry(), QRect(0, 255, 361, 21));
+    QCOMPARE(form.logbox->currentText(), QString("View Log"));
+    QCOMPARE(form.logbox->count(), 0);
+    QCOMPARE(form.FileGrid->geometry(), QRect(0, 28, 361, 225));
+    QCOMPARE(form.FileGrid->RowCount(), 2);
+    QCOMPARE(form.FileGrid->columnWidth(0), 201);
+    QCOMPARE(form.FileGrid->columnWidth(1), 64);
+    QCOMPARE(form.FileGrid->columnWidth(2), 64);
+    QCOMPARE(form.FileGrid->Cell(0, 0), QString("Midlet Name"));
+    QCOMPARE(form.FileGrid->Cell(1, 0), QString("Version"));
+    QCOMPARE(form.FileGrid->Cell(2, 0), QString("Size"));
+    QCOMPARE(form.FileGrid->Cell(0, 1), QString());
+    QCOMPARE(form.OpenDialog1->nameFilters(), QStringList{"Java (*.jad)"});
+    for (const char* name : {"ToolBar1", "AddButton", "RemoveButton", "ToolButton1", "Button1",
+                             "logbox", "FileGrid", "OpenDialog1"}) {
+      QVERIFY2(form.findChild<QObject*>(name) != nullptr, name);
+    }
+    // Tab order: the tool bar's buttons, then the log list, then the grid.
+    QCOMPARE(NextTabStop(form.AddButton), form.RemoveButton);
+    QCOMPARE(NextTabStop(form.RemoveButton), form.Button1);
+    QWidget* afterAbout = NextTabStop(form.Button1);
+    QVERIFY(afterAbout == form.logbox || afterAbout->parentWidget() == form.logbox);
+    QWidget* afterLog = NextTabStop(afterAbout);
+    if (afterLog->parentWidget() == form.logbox) {
+      afterLog = NextTabStop(afterLog);  // the list's own edit field
+    }
+    QCOMPARE(afterLog, form.FileGrid);
+
+    // Only the tool bar follows the window's width.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(500, 400);
+    QCOMPARE(form.ToolBar1->geometry(), QRect(0, 0, 500, 29));
+    QCOMPARE(form.FileGrid->geometry(), QRect(0, 28, 361, 225));
+  }
+
+  void aboutWindowLayout() {
+    TForm2 about;
+    QCOMPARE(about.objectName(), QString("Form2"));
+    QCOMPARE(about.windowTitle(), QString("About"));
+    QCOMPARE(about.pos(), QPoint(278, 195));
+    QCOMPARE(about.size(), QSize(452, 320));
+    QVERIFY(about.isHidden());
+    QVERIFY(!(about.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(about.windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(about.Button1->text(), QString("OK"));
+    QCOMPARE(about.Button1->geometry(), QRect(200, 288, 75, 25));
+    QCOMPARE(about.Memo1->geometry(), QRect(8, 8, 433, 273));
+    QVERIFY(!about.Memo1->isReadOnly());
+    QStringList lines = about.Memo1->toPlainText().split('\n');
+    QCOMPARE(lines.size(), 10);
+    QCOMPARE(lines[2], QString("Some instructions:"));
+    QCOMPARE(lines[4], QString("1. First you need to enable Serial Java download - #*481207#"));
+    QCOMPARE(lines[6], QString("3. Enter Serial Java menu #*2604918# and select second option  - "
+                               "\"2.Serial Download\""));
+    QCOMPARE(lines[9], QString("For more information please view the README file"));
+  }
+
+  void addQueuesASuiteWhoseArchiveExists() {
+    TempDir dir;
+    TForm1 form;
+    Choose(form, Suite(dir, "Game", "1.2"));
+    form.AddButton->click();
+    QCOMPARE(LogMessages(form), QStringList{"Midlet added to file list"});
+    QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d - Midlet added to file list$")
+                .match(form.logbox->currentText())
+                .hasMatch());
+    QCOMPARE(form.FileGrid->RowCount(), 2);
+    QCOMPARE(form.FileGrid->Cell(0, 1), QString("Game"));
+    QCOMPARE(form.FileGrid->Cell(1, 1), QString("1.2"));
+    QCOMPARE(form.FileGrid->Cell(2, 1), QString("11.2"));
+
+    // The same suite again: both lines, and the queue stays as it was.
+    form.AddButton->click();
+    QCOMPARE(LogMessages(form), (QStringList{"Midlet added to file list",
+                                             "Midlet added to file list", "File already in list"}));
+    QCOMPARE(form.Uploader().QueueCount(), std::size_t{1});
+  }
+
+  void addWithoutArchiveLogsAndQueuesNothing() {
+    TempDir dir;
+    TForm1 form;
+    Choose(form, QString::fromStdString(dir.Write("Lonely.jad", "MIDlet-Name: L\n")));
+    form.AddButton->click();
+    QCOMPARE(LogMessages(form), QStringList{"JAR archive not found"});
+    QCOMPARE(form.Uploader().QueueCount(), std::size_t{0});
+    QCOMPARE(form.FileGrid->Cell(0, 1), QString());
+  }
+
+  void addCancelledDoesNothing() {
+    TForm1 form;
+    form.SetDialogRunner([](QFileDialog&) { return std::optional<QString>(); });
+    form.AddButton->click();
+    QCOMPARE(form.logbox->count(), 0);
+  }
+
+  void typedNameWithoutExtensionTestsItsLastThreeCharactersReplaced() {
+    TempDir dir;
+    TForm1 form;
+    dir.Write("gjar", "PK");  // the archive path made from ".../game"
+    Choose(form, QString::fromStdString(dir.Path("game")));
+    BoxCatcher box;
+    form.AddButton->click();
+    // The archive exists, so the suite is queued; its descriptor ".../gjad"
+    // does not, so the grid refresh fails and the error shows in a box.
+    QCOMPARE(LogMessages(form), QStringList{"Midlet added to file list"});
+    QCOMPARE(form.Uploader().QueueEntries(), std::vector<std::string>{dir.Path("gjar")});
+    QCOMPARE(box.Text, QString("File not found."));
+    QCOMPARE(box.Icon, QMessageBox::Critical);
+    QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.Title, QString::fromStdString(ui::ApplicationTitle(
+                            QCoreApplication::applicationFilePath().toStdString())));
+  }
+
+  void removeTakesTheCurrentRowsSuite() {
+    TempDir dir;
+    TForm1 form;
+    for (const char* name : {"One", "Two", "Three"}) {
+      Choose(form, Suite(dir, name, "1"));
+      form.AddButton->click();
+    }
+    QCOMPARE(form.FileGrid->RowCount(), 4);
+    form.FileGrid->SetRow(2);
+    form.RemoveButton->click();
+    QCOMPARE(form.FileGrid->RowCount(), 3);
+    QCOMPARE(form.FileGrid->Cell(0, 1), QString("One"));
+    QCOMPARE(form.FileGrid->Cell(0, 2), QString("Three"));
+    QCOMPARE(LogMessages(form).last(), QString("Midlet removed"));
+  }
+
+  void removeOnAnEmptyQueueDoesNothing() {
+    TForm1 form;
+    form.RemoveButton->click();
+    QCOMPARE(form.logbox->count(), 0);
+    QCOMPARE(form.FileGrid->RowCount(), 2);
+  }
+
+  void aboutShowsOneWindowAndKeepsTypedText() {
+    TForm1 form;
+    TForm2 about;
+    form.SetAboutWindow(&about);
+    form.Button1->click();
+    form.Button1->click();
+    QVERIFY(about.isVisible());
+    QCOMPARE(QApplication::topLevelWidgets().count(&about), 1);
+    about.Memo1->appendPlainText("typed by the user");
+    about.Button1->click();
+    QVERIFY(about.isHidden());
+    form.Button1->click();
+    QVERIFY(about.isVisible());
+    QVERIFY(about.Memo1->toPlainText().endsWith("typed by the user"));
+  }
+
+  void updatesFromOtherThreadsArriveThroughTheEventLoop() {
+    TempDir dir;
+    TForm1 form;
+    Choose(form, Suite(dir, "Game", "1"));
+    form.AddButton->click();
+    std::thread peer([&form] {
+      form.Log("Sending x");
+      bool empty = false;
+      form.Uploader().TakeHeadArchive(empty);
+      form.Uploader().AfterRemoval(empty);
+    });
+    peer.join();
+    QCOMPARE(form.logbox->count(), 1);  // nothing touched the widgets off the main thread
+    QTRY_COMPARE(form.logbox->count(), 4);
+    QCOMPARE(LogMessages(form), (QStringList{"Midlet added to file list", "Sending x",
+                                             "Midlet removed", "Midlet list is empty!"}));
+    QCOMPARE(form.FileGrid->Cell(0, 1), QString());
+    QCOMPARE(form.logbox->currentIndex(), 3);
+  }
+
+  void errorTexts() {
+    QCOMPARE(ui::WithFullStop("File not found"), std::string("File not found."));
+    QCOMPARE(ui::WithFullStop("List index out of bounds (3)"),
+             std::string("List index out of bounds (3)"));
+    QCOMPARE(ui::WithFullStop("Midlet list is empty!"), std::string("Midlet list is empty!"));
+    QCOMPARE(ui::WithFullStop("Done."), std::string("Done."));
+    QCOMPARE(ui::WithFullStop("I/O error 32"), std::string("I/O error 32."));
+    QCOMPARE(ui::WithFullStop(""), std::string(""));
+
+    QCOMPARE(ui::ApplicationTitle("/usr/bin/Uploader"), std::string("Uploader"));
+    QCOMPARE(ui::ApplicationTitle("C:PROJECT1.EXE"), std::string("C:project1"));
+    QCOMPARE(ui::ApplicationTitle("/opt/my.tool.bin"), std::string("my"));
+
+    std::string text = ui::StartupErrorText(
+        net::ENetException("Could not bind socket. Address and port are already in use."),
+        "Uploader");
+    QVERIFY2(std::regex_match(text, std::regex("Exception ENetException in module Uploader at "
+                                               "[0-9A-F]{16}\\.\r\nCould not bind socket\\. "
+                                               "Address and port are already in use\\.\r\n")),
+             text.c_str());
+    std::string standard = ui::StartupErrorText(std::runtime_error("boom"), "Uploader");
+    QVERIFY2(standard.starts_with("Exception std::runtime_error in module Uploader at ") &&
+                 standard.ends_with(".\r\nboom.\r\n"),
+             standard.c_str());
+  }
+};
+
+QTEST_MAIN(WindowsTest)
+#include "WindowsTest.moc"
