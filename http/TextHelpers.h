@@ -1,0 +1,50 @@
+// Small text operations shared by the HTTP layer: trimming, ASCII case
+// mapping and comparison, cutting a text at a delimiter, and decimal number
+// conversion with the library's conversion error.
+//
+// Texts are byte strings in the system's 8-bit code page. Case mapping and
+// comparison touch ASCII letters only; header names are ASCII.
+//
+// Threading: stateless; any thread may call any function.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace http {
+
+// Removes spaces and control characters (every byte up to 0x20) at both ends,
+// at the start only, or at the end only.
+std::string Trim(const std::string& text);
+std::string TrimLeft(const std::string& text);
+std::string TrimRight(const std::string& text);
+
+std::string UpperCase(std::string text);
+std::string LowerCase(std::string text);
+
+// ASCII case-insensitive equality.
+bool SameText(const std::string& a, const std::string& b);
+
+// Returns the text before the first occurrence of the delimiter and removes
+// it, together with the delimiter, from the text. When the delimiter does not
+// occur, returns the whole text and leaves it empty.
+std::string Fetch(std::string& text, const std::string& delimiter);
+
+// Reads a whole text as a 32-bit decimal integer: optional leading blanks, an
+// optional sign, then digits and nothing else.
+bool TryStrToInt(const std::string& text, std::int32_t& value);
+std::int32_t StrToIntDef(const std::string& text, std::int32_t fallback);
+// As TryStrToInt, raising net::EConvertError
+// ("'%s' is not a valid integer value") when the text is not a number.
+std::int32_t StrToInt(const std::string& text);
+// The same for a number from 0 to 4294967295.
+std::uint32_t StrToUInt32(const std::string& text);
+std::uint32_t StrToUInt32Def(const std::string& text, std::uint32_t fallback);
+
+// Whether a byte opens a double-byte character of the system code page. The
+// system runs on a UTF-8 (or single-byte) locale, where no byte does, so the
+// answer is always false; callers still ask, so that the rule stays in one
+// place.
+bool IsLeadByte(unsigned char byte);
+
+}  // namespace http
