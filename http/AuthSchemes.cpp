@@ -1,0 +1,52 @@
+#include "http/AuthSchemes.h"
+
+#include <mutex>
+
+#include "http/HttpErrors.h"
+#include "http/TNetBasicAuthentication.h"
+#include "http/TextHelpers.h"
+
+namespace http {
+
+void TNetAuthSchemes::Register(const std::string& name, TNetAuthenticationClass authClass) {
+  std::lock_guard<std::recursive_mutex> hold(Lock);
+  if (const TNetAuthenticationClass* existing = Find(name)) {
+    throw ENetAlreadyRegisteredAuthenticationMethod(existing->ClassName);
+  }
+  Entries.emplace_back(name,
+                       std::make_unique<TAuthListObject>(TAuthListObject{std::move(authClass)}));
+}
+
+const TNetAuthenticationClass* TNetAuthSchemes::Find(const std::string& name) const {
+  std::lock_guard<std::recursive_mutex> hold(Lock);
+  for (const auto& [entryName, entry] : Entries) {
+    if (SameText(entryName, name)) {
+      return &entry->Auth;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::string> TNetAuthSchemes::Names() const {
+  std::lock_guard<std::recursive_mutex> hold(Lock);
+  std::vector<std::string> names;
+  for (const auto& entry : Entries) {
+    names.push_back(entry.first);
+  }
+  return names;
+}
+
+TNetAuthSchemes& AuthSchemes() {
+  static TNetAuthSchemes schemes;
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    schemes.Register("Basic", TNetAuthenticationClass::Of<TNetBasicAuthentication>());
+  });
+  return schemes;
+}
+
+void RegisterAuthScheme(const std::string& name, TNetAuthenticationClass authClass) {
+  AuthSchemes().Register(name, std::move(authClass));
+}
+
+}  // namespace http
