@@ -80,9 +80,9 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
   return static_cast<std::int64_t>(Pos);
 }
 
-void TMemoryStream::SetSize(std::size_t size) {
-  Bytes.resize(size);
-  Pos = std::min(Pos, size);
+void TMemoryStream::SetSize(std::int64_t size) {
+  Bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, size)));
+  Pos = std::min(Pos, Bytes.size());
 }
 
 void TMemoryStream::Clear() {
@@ -115,6 +115,8 @@ std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
   return File.Seek(offset, whence);
 }
 
-std::int64_t TFileStream::Size() { return File.Size(); }
+std::int64_t TFileStream::Size() {
+  return File.Size();
+}
 
 }  // namespace net

@@ -44,6 +44,8 @@ class TStream {
   // Moves the position and returns the new one.
   virtual std::int64_t Seek(std::int64_t offset, SeekOrigin origin) = 0;
   virtual std::int64_t Size();
+  // Changes the size; a stream whose size cannot change keeps it.
+  virtual void SetSize(std::int64_t) {}
 
   std::int64_t Position() { return Seek(0, SeekOrigin::Current); }
   void SetPosition(std::int64_t position) { Seek(position, SeekOrigin::Beginning); }
@@ -68,8 +70,10 @@ class TMemoryStream : public TStream {
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
   std::int64_t Size() override { return static_cast<std::int64_t>(Bytes.size()); }
 
-  void SetSize(std::size_t size);
+  void SetSize(std::int64_t size) override;
   void Clear();
+  // Bytes reserved for the stream's content.
+  std::size_t Capacity() const { return Bytes.capacity(); }
   const std::string& Memory() const { return Bytes; }
 
  private:

@@ -1,0 +1,178 @@
+// Handler, state and closing, and the receive step of TNetTCPConnection.
+#include "net/TNetTCPConnection.h"
+
+#include <algorithm>
+
+#include "net/NetErrors.h"
+#include "net/SocketErrors.h"
+
+namespace net {
+
+TNetTCPConnection::TNetTCPConnection() {
+  InputQueue.OnBytesRemoved = [this](TNetSimpleBuffer&, std::size_t count) {
+    AdvanceProgress(wmRead, static_cast<std::int64_t>(count));
+  };
+}
+
+TNetTCPConnection::~TNetTCPConnection() {
+  CloseSocketOnly();
+}
+
+void TNetTCPConnection::SetIOHandler(TNetIOHandler* handler) {
+  std::unique_ptr<TNetIOHandler> previous;
+  std::lock_guard lock(HandlerGuard);
+  if (handler != OwnedHandler.get()) {
+    previous = std::move(OwnedHandler);
+  }
+  Handler = handler;
+  SocketIOHandler = dynamic_cast<TNetIOHandlerSocket*>(handler);
+}
+
+void TNetTCPConnection::SetIOHandler(std::unique_ptr<TNetIOHandler> handler) {
+  std::lock_guard lock(HandlerGuard);
+  Handler = handler.get();
+  SocketIOHandler = dynamic_cast<TNetIOHandlerSocket*>(Handler);
+  OwnedHandler = std::move(handler);
+}
+
+bool TNetTCPConnection::CheckClosed(bool raiseIfClosed, bool ignoreBuffered) {
+  bool closed = false;
+  if (PeerClosed || Handler == nullptr) {
+    if (Handler != nullptr && Handler->IsOpen()) {
+      CloseSocketOnly();
+      ReportStatus(hsDisconnected);
+      NotifyDisconnected();
+    }
+    closed = Handler != nullptr;
+  } else {
+    closed = !Handler->IsOpen();
+  }
+  if (closed && raiseIfClosed && (InputQueue.Length() == 0 || ignoreBuffered)) {
+    throw ENetConnClosedGracefully(kConnectionClosedGracefully);
+  }
+  return closed;
+}
+
+bool TNetTCPConnection::IsConnected() {
+  CheckClosed(false, false);
+  return Handler != nullptr && Handler->IsOpen();
+}
+
+int TNetTCPConnection::ProbeClosed(bool raiseIfClosed) {
+  return ReceiveIntoBuffer(raiseIfClosed, 1, false);
+}
+
+void TNetTCPConnection::CloseSocketOnly() {
+  std::lock_guard lock(HandlerGuard);
+  if (Handler == nullptr) {
+    return;
+  }
+  PeerClosed = true;
+  if (Intercept != nullptr) {
+    Intercept->Disconnect();
+  }
+  Handler->CloseChannel();
+}
+
+void TNetTCPConnection::CloseConnection() {
+  ReportStatus(hsDisconnecting);
+  CloseSocketOnly();
+  std::unique_ptr<TNetIOHandler> freed;
+  {
+    std::lock_guard lock(HandlerGuard);
+    if (OwnedHandler) {
+      freed = std::move(OwnedHandler);
+      Handler = nullptr;
+      SocketIOHandler = nullptr;
+    }
+  }
+  freed.reset();
+  NotifyDisconnected();
+  ReportStatus(hsDisconnected);
+}
+
+void TNetTCPConnection::ResetInput() {
+  InputQueue.Clear();
+  PeerClosed = false;
+}
+
+void TNetTCPConnection::NotifyDisconnected() {
+  if (OnDisconnected) {
+    OnDisconnected(*this);
+  }
+}
+
+int TNetTCPConnection::ReceiveIntoBuffer(bool raiseIfClosed, int timeout, bool raiseOnTimeout) {
+  if (timeout == -1) {
+    timeout = ReadTimeout == 0 ? kWaitForever : ReadTimeout;
+  }
+  CheckClosed(raiseIfClosed, false);
+  if (!IsConnected()) {
+    if (raiseIfClosed) {
+      throw ENetNotConnected(kNotConnected);
+    }
+    return 0;
+  }
+  int count = 0;
+  do {
+    if (!Handler->WaitReadable(timeout)) {
+      if (raiseOnTimeout) {
+        throw ENetReadTimeout(kReadTimeout);
+      }
+      return -1;
+    }
+    count = ReceiveOnce(raiseIfClosed);
+    CheckClosed(raiseIfClosed, false);
+  } while (count == 0 && IsConnected());
+  return count;
+}
+
+// One receive into ReceiveChunk, appended to InputQueue; returns the count.
+int TNetTCPConnection::ReceiveOnce(bool raiseIfClosed) {
+  const int size = std::max(1, RecvBufferSize);
+  ReceiveChunk.SetSize(size);
+  int count = 0;
+  int error = 0;
+  if (Handler == nullptr) {
+    if (raiseIfClosed) {
+      throw ENetNotConnected(kNotConnected);
+    }
+  } else {
+    count = Handler->ReceiveBytes(ReceiveChunk.Memory(), size);
+    error = count == -1 ? SharedStack().LastSocketError() : 0;
+  }
+  PeerClosed = count == 0;
+  if (count == -1) {
+    if (error != kErrShutdown && error != kErrConnectionAborted) {
+      SharedStack().RaiseForError(error);
+    }
+    count = 0;
+    CloseSocketOnly();
+    if (InputQueue.Length() == 0) {
+      SharedStack().RaiseForError(error);
+    }
+  }
+  if (count > 0) {
+    FilterReceived(count);
+  }
+  return count;
+}
+
+// Passes count received bytes through the intercept and the ASCII filter,
+// then queues them.
+void TNetTCPConnection::FilterReceived(int& count) {
+  ReceiveChunk.SetSize(count);
+  if (Intercept != nullptr) {
+    ReceiveChunk.SetPosition(0);
+    Intercept->Receive(ReceiveChunk);
+    count = static_cast<int>(ReceiveChunk.Length());
+  }
+  if (ASCIIFilter) {
+    char* bytes = ReceiveChunk.Memory();
+    std::transform(bytes, bytes + count, bytes,
+                   [](char c) { return static_cast<char>(static_cast<unsigned char>(c) & 0x7F); });
+  }
+  InputQueue.Append(ReceiveChunk.Memory(), static_cast<std::size_t>(count));
+}
+
+}  // namespace net

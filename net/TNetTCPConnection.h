@@ -1,0 +1,146 @@
+// A buffered, blocking byte channel over an I/O handler: received bytes wait
+// in InputQueue until a read takes them as lines, byte blocks, integers or
+// streams; writes send text, lines, byte blocks and streams, optionally
+// gathered in a write queue first. A peer's orderly close is noticed by a
+// receive of 0 bytes: what is already queued stays readable, and a read
+// that needs more raises ENetConnClosedGracefully.
+//
+// Threading: one thread uses a connection at a time (a server's peer thread
+// for accepted connections); no read or write takes a lock. The one call
+// another thread may make is CloseSocketOnly (server shutdown): it marks the
+// connection closed and closes the socket, which makes the owning thread's
+// pending or next socket call end. HandlerGuard serialises that call with
+// the owner replacing or freeing the handler; ClosedByPeer is atomic.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "net/TNetComponent.h"
+#include "net/TNetConnectionIntercept.h"
+#include "net/TNetIOHandler.h"
+#include "net/TNetIOHandlerSocket.h"
+#include "net/TNetManagedBuffer.h"
+#include "net/TNetSimpleBuffer.h"
+
+namespace net {
+
+enum TNetMaxLineAction { maException, maSplit };
+
+class TNetTCPConnection;
+using TNetNotifyEvent = std::function<void(TNetTCPConnection& sender)>;
+
+// Where ReadLinesUntil puts the lines: nowhere (only counted), a list, a
+// stream (each line followed by CR LF), or a function taking each line.
+using TNetLineDestination = std::variant<std::monostate, std::vector<std::string>*, TStream*,
+                                         std::function<void(const std::string&)>>;
+
+class TNetTCPConnection : public TNetComponent {
+ public:
+  static constexpr int kDefaultMaxLineLength = 16384;
+  static constexpr int kDefaultBufferSize = 32768;
+
+  TNetTCPConnection();
+  ~TNetTCPConnection() override;
+
+  // The handler; a handler the connection owns is freed when replaced, on
+  // CloseConnection and with the connection.
+  TNetIOHandler* IOHandler() const { return Handler; }
+  void SetIOHandler(TNetIOHandler* handler);
+  void SetIOHandler(std::unique_ptr<TNetIOHandler> handler);
+  bool FreeIOHandlerOnClose() const { return OwnedHandler != nullptr; }
+  // The handler when it is a socket handler, else none.
+  TNetIOHandlerSocket* SocketHandler() const { return SocketIOHandler; }
+  bool ClosedByPeer() const { return PeerClosed; }
+
+  // Reading. A timeout of -1 means ReadTimeout (0 there: no limit).
+  // One wait and receive into InputQueue: the bytes added, 0 when the
+  // connection ended, -1 when the wait expired and raiseOnTimeout is false.
+  virtual int ReceiveIntoBuffer(bool raiseIfClosed = true, int timeout = -1,
+                                bool raiseOnTimeout = true);
+  // The next line without its terminator (with an LF terminator, a CR
+  // before it goes too). maxLength -1 means MaxLineLength, 0 no limit.
+  virtual std::string ReadLine(const std::string& terminator = "\n", int timeout = -1,
+                               int maxLength = -1);
+  // Up to attempts lines, trimmed; the first non-empty one or "".
+  std::string ReadLineWait(int attempts);
+  // Exactly count bytes.
+  void ReadBytes(void* buffer, std::int64_t count);
+  // Four bytes, from network byte order when convert.
+  std::int32_t ReadInt32(bool convert = true);
+  // count bytes into stream; -1: a 4-byte big-endian count first; or every
+  // byte until the peer closes. The stream's size ends at its position.
+  void ReceiveStream(TStream* stream, std::int64_t byteCount = -1, bool untilClosed = false);
+  std::string ReadAvailable();
+  virtual std::string ReadToEnd();
+  // Lines until one equals delimiter (not delivered); returns the count.
+  int ReadLinesUntil(const TNetLineDestination& destination, const std::string& delimiter,
+                     bool dotStuffed);
+
+  // Writing.
+  virtual void WriteText(const std::string& text);
+  virtual void WriteLine(const std::string& text);
+  void WriteBytes(const void* buffer, std::int64_t count, bool now = false);
+  void WriteInt32(std::int32_t value, bool convert = true);
+  // Sends from the position (or the start) to the end, or size bytes; in
+  // SendBufferSize blocks; with countPrefix a 4-byte big-endian count first.
+  virtual void SendStream(TStream& stream, bool fromStart = true, bool countPrefix = false,
+                          std::int64_t size = 0);
+  // Sends a whole file; returns its size.
+  virtual std::int64_t SendFile(const std::string& fileName, bool allowDirect = true);
+  // Gathers writes until EndWriteQueue; a threshold above 0 sends whenever
+  // that many bytes have gathered.
+  void BeginWriteQueue(int threshold);
+  void EndWriteQueue();
+  void FlushWriteQueue(std::int64_t count = -1);
+  void DiscardWriteQueue();
+
+  // State.
+  virtual bool IsConnected();
+  // Whether the connection is closed, noticing a peer's close; raises
+  // ENetConnClosedGracefully when closed, raiseIfClosed and nothing queued
+  // (or ignoreBuffered).
+  virtual bool CheckClosed(bool raiseIfClosed, bool ignoreBuffered);
+  virtual int ProbeClosed(bool raiseIfClosed);
+  virtual void CloseConnection();
+  // Marks the connection closed and closes the socket. Any thread.
+  virtual void CloseSocketOnly();
+  virtual void ResetInput();
+  virtual void NotifyDisconnected();
+
+  bool ASCIIFilter = false;
+  TNetManagedBuffer InputQueue;
+  TNetConnectionIntercept* Intercept = nullptr;  // not owned
+  TNetMaxLineAction MaxLineAction = maException;
+  int MaxLineLength = kDefaultMaxLineLength;
+  TNetNotifyEvent OnDisconnected;
+  bool LineWasSplit = false;
+  bool LineEndedEmpty = false;
+  int ReadTimeout = 0;
+  int RecvBufferSize = kDefaultBufferSize;
+  TNetSimpleBuffer ReceiveChunk;
+  int SendBufferSize = kDefaultBufferSize;
+  std::unique_ptr<TNetSimpleBuffer> WriteQueue;
+  int WriteQueueThreshold = 0;
+
+ private:
+  int ReceiveOnce(bool raiseIfClosed);
+  void FilterReceived(int& count);
+  void SendAll(const char* bytes, std::int64_t count);
+  void CopyQueuedTo(TStream& stream, std::int64_t& remaining);
+  void ReceiveBlocks(TStream& stream, std::int64_t& remaining, bool untilClosed);
+
+  std::mutex HandlerGuard;
+  TNetIOHandler* Handler = nullptr;                // written under HandlerGuard
+  std::unique_ptr<TNetIOHandler> OwnedHandler;     // written under HandlerGuard
+  TNetIOHandlerSocket* SocketIOHandler = nullptr;  // written under HandlerGuard
+  std::atomic<bool> PeerClosed{false};
+};
+
+}  // namespace net

@@ -1,0 +1,158 @@
+// The write operations of TNetTCPConnection: text, lines, byte blocks,
+// integers, streams and files, and the write queue.
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "net/FileHandle.h"
+#include "net/NetErrors.h"
+#include "net/SocketErrors.h"
+#include "net/TNetTCPConnection.h"
+
+namespace net {
+
+void TNetTCPConnection::WriteText(const std::string& text) {
+  if (!text.empty()) {
+    WriteBytes(text.data(), static_cast<std::int64_t>(text.size()));
+  }
+}
+
+void TNetTCPConnection::WriteLine(const std::string& text) {
+  WriteText(text + "\r\n");
+}
+
+void TNetTCPConnection::WriteInt32(std::int32_t value, bool convert) {
+  auto bytes = static_cast<std::uint32_t>(value);
+  if (convert) {
+    bytes = htonl(bytes);
+  }
+  WriteBytes(&bytes, sizeof bytes);
+}
+
+void TNetTCPConnection::WriteBytes(const void* buffer, std::int64_t count, bool now) {
+  if (count <= 0 || buffer == nullptr) {
+    return;
+  }
+  CheckClosed(true, true);
+  if (!IsConnected()) {
+    throw ENetNotConnected(kNotConnected);
+  }
+  const auto size = static_cast<std::size_t>(count);
+  if (WriteQueue && !now) {
+    WriteQueue->Append(buffer, size);
+    if (WriteQueueThreshold > 0 &&
+        WriteQueue->Length() >= static_cast<std::size_t>(WriteQueueThreshold)) {
+      FlushWriteQueue(WriteQueueThreshold);
+    }
+    return;
+  }
+  TNetSimpleBuffer block;
+  block.Append(buffer, size);
+  if (Intercept != nullptr) {
+    block.SetPosition(0);
+    Intercept->Send(block);
+  }
+  SendAll(block.Memory(), static_cast<std::int64_t>(block.Length()));
+}
+
+// Offers the unsent rest to the handler until every byte is sent.
+void TNetTCPConnection::SendAll(const char* bytes, std::int64_t count) {
+  std::int64_t done = 0;
+  while (done < count) {
+    int offered = static_cast<int>(std::min<std::int64_t>(count - done, INT_MAX));
+    int sent = Handler->SendBytes(bytes + done, offered);
+    int error = sent == -1 ? SharedStack().LastSocketError() : 0;
+    PeerClosed = sent == 0;
+    CheckClosed(true, false);
+    if (sent == -1) {
+      if (error == kErrShutdown || error == kErrConnectionAborted || error == kErrConnectionReset) {
+        CloseSocketOnly();
+      }
+      SharedStack().RaiseForError(error);
+    }
+    AdvanceProgress(wmWrite, sent);
+    done += sent;
+  }
+}
+
+void TNetTCPConnection::SendStream(TStream& stream, bool fromStart, bool countPrefix,
+                                   std::int64_t size) {
+  if (fromStart) {
+    stream.SetPosition(0);
+  }
+  const std::int64_t end = size != 0 ? stream.Position() + size : stream.Size();
+  if (countPrefix) {
+    WriteInt32(static_cast<std::int32_t>(end - stream.Position()), true);
+  }
+  BeginProgress(wmWrite, end - stream.Position());
+  try {
+    std::vector<char> block(static_cast<std::size_t>(std::max(1, SendBufferSize)));
+    for (;;) {
+      std::int64_t n =
+          std::min<std::int64_t>(end - stream.Position(), static_cast<std::int64_t>(block.size()));
+      if (n <= 0) {
+        break;
+      }
+      std::size_t got = stream.Read(block.data(), static_cast<std::size_t>(n));
+      if (got == 0) {
+        throw ENetNoDataToRead(kNoDataToRead);
+      }
+      WriteBytes(block.data(), static_cast<std::int64_t>(got));
+    }
+  } catch (...) {
+    EndProgress(wmWrite);
+    throw;
+  }
+  EndProgress(wmWrite);
+}
+
+std::int64_t TNetTCPConnection::SendFile(const std::string& fileName, bool /*allowDirect*/) {
+  if (!FileExists(fileName)) {
+    throw ENetFileNotFound(FileNotFoundText(fileName));
+  }
+  // Always streamed: sending straight from the file (sendfile) could raise
+  // SIGPIPE on a peer that has gone.
+  TFileStream file(fileName, FileShare::DenyWrite);
+  SendStream(file, true, false, 0);
+  return file.Size();
+}
+
+void TNetTCPConnection::BeginWriteQueue(int threshold) {
+  // A queue that is already open keeps what it holds.
+  if (!WriteQueue) {
+    WriteQueue = std::make_unique<TNetSimpleBuffer>();
+  }
+  WriteQueueThreshold = threshold;
+}
+
+void TNetTCPConnection::EndWriteQueue() {
+  try {
+    FlushWriteQueue(-1);
+  } catch (...) {
+    WriteQueue.reset();
+    throw;
+  }
+  WriteQueue.reset();
+}
+
+void TNetTCPConnection::FlushWriteQueue(std::int64_t count) {
+  if (!WriteQueue || WriteQueue->Length() == 0) {
+    return;
+  }
+  const auto held = static_cast<std::int64_t>(WriteQueue->Length());
+  if (count == -1 || held < count) {
+    count = held;
+  }
+  WriteBytes(WriteQueue->Memory(), count, true);
+  WriteQueue->Consume(static_cast<std::size_t>(count));
+}
+
+void TNetTCPConnection::DiscardWriteQueue() {
+  if (WriteQueue) {
+    WriteQueue->Clear();
+  }
+}
+
+}  // namespace net
