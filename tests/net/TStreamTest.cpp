@@ -28,7 +28,8 @@ TEST(MemoryStream, WritesReadsAndSeeksLikeAFile) {
 }
 
 TEST(FileStream, ReadsTheRealArchiveWhole) {
-  TFileStream archive(testsupport::FixturesDir() + "/opentty/OpenTTY-J2ME.jar", FileShare::DenyAll);
+  TFileStream archive(testsupport::FixturesDir() + "/opentty/OpenTTY-J2ME.jar",
+                      FileShare::DenyAll);
   EXPECT_EQ(archive.Size(), 61705);
   net::TMemoryStream copy;
   EXPECT_EQ(copy.CopyFrom(archive, 0), 61705);
