@@ -1,0 +1,292 @@
+#include "net/TNetTCPConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "net/NetErrors.h"
+#include "tests/net/LoopbackPair.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using net::TNetTCPConnection;
+using testsupport::MillisecondsSince;
+
+class Connection : public ::testing::Test {
+ protected:
+  Connection() { Conn.ReadTimeout = 5000; }  // a fault fails the test instead of hanging it
+
+  // Records the size of every block the connection sends.
+  void CountSentBlocks() {
+    Counter.OnSend = [this](net::TNetConnectionIntercept&, net::TStream& block) {
+      SentBlocks.push_back(block.Size());
+    };
+    Conn.Intercept = &Counter;
+  }
+
+  std::vector<std::int64_t> SentBlocks;
+  net::TNetConnectionIntercept Counter;  // outlives the connection that uses it
+  testsupport::LoopbackPair Pair;
+  TNetTCPConnection& Conn = Pair.Server;
+};
+
+template <class Error, class Call>
+std::string MessageOf(Call call) {
+  try {
+    call();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "(nothing raised)";
+}
+
+struct ReadLineCase {
+  const char* Name;
+  std::string Sent;
+  std::string Terminator;
+  net::TNetMaxLineAction Action;
+  std::string Expected;  // empty: "Max line length exceeded." is raised
+  bool Split;
+};
+
+class ReadLineTable : public Connection, public ::testing::WithParamInterface<ReadLineCase> {};
+
+TEST_P(ReadLineTable, ReturnsTheLineOrRefusesIt) {
+  const ReadLineCase& c = GetParam();
+  Conn.MaxLineAction = c.Action;
+  Pair.PeerSend(c.Sent);
+  if (c.Expected.empty()) {
+    EXPECT_EQ(MessageOf<net::ENetReadLnMaxLineLengthExceeded>([&] { Conn.ReadLine(c.Terminator); }),
+              "Max line length exceeded.");
+    return;
+  }
+  EXPECT_EQ(Conn.ReadLine(c.Terminator), c.Expected);
+  EXPECT_EQ(Conn.LineWasSplit, c.Split);
+  EXPECT_EQ(Conn.ReadLine(), "next");  // the rest of the input stays readable
+}
+
+const std::string X16383(16383, 'x');
+const std::string X16384(16384, 'x');
+const std::string X16385(16385, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, ReadLineTable,
+    ::testing::Values(
+        ReadLineCase{"CrLfIsDropped", "GET / HTTP/1.0\r\nnext\n", "\n", net::maException,
+                     "GET / HTTP/1.0", false},
+        ReadLineCase{"BareLf", "bare\nnext\n", "\n", net::maException, "bare", false},
+        ReadLineCase{"EmptyTerminatorIsLf", "x\r\nnext\n", "", net::maException, "x", false},
+        ReadLineCase{"OtherTerminatorKeepsCr", "a\r|next\n", "|", net::maException, "a\r", false},
+        ReadLineCase{"MaxLengthLineAccepted", X16384 + "\nnext\n", "\n", net::maException, X16384,
+                     false},
+        ReadLineCase{"OneMoreRaises", X16385 + "\nnext\n", "\n", net::maException, "", false},
+        ReadLineCase{"CrCountsSo16383PlusCrLfIsTheLongest", X16383 + "\r\nnext\n", "\n",
+                     net::maException, X16383, false},
+        ReadLineCase{"MaxLengthPlusCrLfRaises", X16384 + "\r\nnext\n", "\n", net::maException, "",
+                     false},
+        ReadLineCase{"UnterminatedOverlongRaises", X16385, "\n", net::maException, "", false},
+        ReadLineCase{"SplitReturnsTheFirstMaxLengthBytes", X16384 + "next\n", "\n", net::maSplit,
+                     X16384, true}),
+    [](const ::testing::TestParamInfo<ReadLineCase>& info) { return info.param.Name; });
+
+TEST_F(Connection, ReadLine_FindsATerminatorThatArrivesInTwoReceives) {
+  Pair.PeerSend("ab\r");
+  std::thread rest([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Pair.PeerSend("\ncd\r\n");
+  });
+  std::string first = Conn.ReadLine("\r\n");
+  rest.join();
+  EXPECT_EQ(first, "ab");
+  EXPECT_EQ(Conn.ReadLine("\r\n"), "cd");
+}
+
+TEST_F(Connection, ReadLine_PeerClosesMidLine_EmptyLineThenGracefulClose) {
+  Pair.PeerSend("abc");
+  Pair.PeerClose();
+  EXPECT_EQ(Conn.ReadLine(), "");
+  EXPECT_TRUE(Conn.LineEndedEmpty);
+  EXPECT_FALSE(Conn.IsConnected());
+  EXPECT_EQ(MessageOf<net::ENetConnClosedGracefully>([&] { Conn.ReadLine(); }),
+            "Connection Closed Gracefully.");
+}
+
+TEST_F(Connection, ReadLine_ReadTimeoutRaisesAndAnExplicitTimeoutEndsTheLine) {
+  Conn.ReadTimeout = 100;
+  EXPECT_EQ(MessageOf<net::ENetReadTimeout>([&] { Conn.ReadLine(); }), "Read Timeout");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Conn.ReadLine("\n", 150), "");
+  EXPECT_TRUE(Conn.LineEndedEmpty);
+  EXPECT_GE(MillisecondsSince(start), 140);
+  EXPECT_TRUE(Conn.IsConnected());
+}
+
+TEST_F(Connection, ReadBytes_ShortReadRaisesAndKeepsTheBytesQueued) {
+  Pair.PeerSend("1234");
+  Pair.PeerClose();
+  char buffer[10];
+  EXPECT_EQ(MessageOf<net::ENetConnClosedGracefully>([&] { Conn.ReadBytes(buffer, 10); }),
+            "Connection Closed Gracefully.");
+  EXPECT_EQ(std::string(Conn.InputQueue.Memory(), Conn.InputQueue.Length()), "1234");
+}
+
+TEST_F(Connection, ReceiveStream_CountedTakesTheCountAndEndsTheStreamThere) {
+  const std::string body(100, 'b');
+  Pair.PeerSend(body + "tail\n");
+  net::TMemoryStream stream(std::string(200, 'o'));  // longer than what comes
+  Conn.ReceiveStream(&stream, 100);
+  EXPECT_EQ(stream.Memory(), body);
+  EXPECT_EQ(Conn.ReadLine(), "tail");
+}
+
+TEST_F(Connection, ReceiveStream_LengthPrefixedReadsTheBigEndianCountFirst) {
+  Pair.PeerSend(std::string("\0\0\0\5hello!", 10));
+  net::TMemoryStream stream;
+  Conn.ReceiveStream(&stream);
+  EXPECT_EQ(stream.Memory(), "hello");
+}
+
+TEST_F(Connection, ReceiveStream_PeerClosesEarly_RaisesAndCutsTheStreamBack) {
+  Pair.PeerSend(std::string(60, 'x'));
+  Pair.PeerClose();
+  net::TMemoryStream stream(std::string(10, 'o'));
+  stream.SetPosition(10);
+  EXPECT_THROW(Conn.ReceiveStream(&stream, 100), net::ENetConnClosedGracefully);
+  EXPECT_EQ(stream.Size(), stream.Position());
+  EXPECT_EQ(stream.Memory(), std::string(10, 'o'));
+}
+
+TEST_F(Connection, ReceiveStream_UntilClosedTakesEveryByteIncludingQueuedOnes) {
+  std::string body(70000, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    body[i] = static_cast<char>(i % 251);
+  }
+  Pair.PeerSend("head\n" + body);
+  Pair.PeerClose();
+  EXPECT_EQ(Conn.ReadLine(), "head");  // brings part of the body into the queue
+  net::TMemoryStream stream;
+  Conn.ReceiveStream(&stream, -1, true);
+  EXPECT_EQ(stream.Memory(), body);
+}
+
+TEST_F(Connection, ReceiveStream_HugeAnnouncedCountReservesNothing) {
+  Pair.PeerSend("0123456789");
+  Pair.PeerClose();
+  net::TMemoryStream stream;
+  EXPECT_THROW(Conn.ReceiveStream(&stream, 2000000000), net::ENetConnClosedGracefully);
+  EXPECT_LT(stream.Capacity(), 1u << 20);
+  EXPECT_LT(Conn.InputQueue.Length(), 1u << 20);
+  EXPECT_EQ(stream.Size(), 0);
+}
+
+TEST_F(Connection, SendStream_GoesOutInBlocksOfSendBufferSize) {
+  CountSentBlocks();
+  std::int64_t announced = 0;
+  std::int64_t total = 0;
+  Conn.OnWorkBegin = [&](net::TNetComponent&, net::TWorkMode, std::int64_t max) {
+    announced = max;
+  };
+  Conn.OnWork = [&](net::TNetComponent&, net::TWorkMode, std::int64_t count) { total = count; };
+  std::string bytes(70000, 'z');
+  net::TMemoryStream stream(bytes);
+  Conn.SendStream(stream);
+  EXPECT_EQ(SentBlocks, (std::vector<std::int64_t>{32768, 32768, 4464}));
+  EXPECT_EQ(announced, 70000);
+  EXPECT_EQ(total, 70000);
+  EXPECT_EQ(Pair.PeerReceive(70000), bytes);
+}
+
+TEST_F(Connection, WriteQueue_HoldsLinesUntilItsEndThenSendsThemAsOneBlock) {
+  CountSentBlocks();
+  Conn.BeginWriteQueue(-1);
+  Conn.WriteLine("HTTP/1.1 200 OK");
+  Conn.WriteLine("Connection: close");
+  Conn.WriteLine("");
+  EXPECT_TRUE(SentBlocks.empty());
+  Conn.EndWriteQueue();
+  const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+  EXPECT_EQ(SentBlocks, (std::vector<std::int64_t>{static_cast<std::int64_t>(head.size())}));
+  EXPECT_EQ(Pair.PeerReceive(head.size()), head);
+  EXPECT_FALSE(Conn.WriteQueue);
+}
+
+TEST(ConnectionWithoutHandler, EmptyTextSendsNothingOtherTextIsNotConnected) {
+  TNetTCPConnection connection;
+  EXPECT_NO_THROW(connection.WriteText(""));
+  EXPECT_EQ(MessageOf<net::ENetNotConnected>([&] { connection.WriteText("x"); }), "Not Connected");
+  EXPECT_FALSE(connection.IsConnected());
+}
+
+TEST_F(Connection, WriteToAPeerThatHasGone_RaisesTheSocketErrorAndCloses) {
+  Pair.PeerClose();
+  const std::string block(65536, 'w');
+  int errorNumber = 0;
+  for (int attempt = 0; attempt < 200 && errorNumber == 0; ++attempt) {
+    try {
+      Conn.WriteText(block);
+    } catch (const net::ENetSocketError& error) {
+      errorNumber = error.ErrorNumber;
+    }
+  }
+  EXPECT_TRUE(errorNumber == 10053 || errorNumber == 10054 || errorNumber == 10058) << errorNumber;
+  EXPECT_FALSE(Conn.IsConnected());
+}
+
+TEST_F(Connection, CloseSocketOnlyFromAnotherThread_EndsABlockedRead) {
+  std::thread closer([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Conn.CloseSocketOnly();
+  });
+  auto start = std::chrono::steady_clock::now();
+  std::string raised;
+  try {
+    Conn.ReadLine();
+  } catch (const net::ENetConnClosedGracefully& error) {
+    raised = error.ClassName();
+  } catch (const net::ENetClosedSocket& error) {
+    raised = error.ClassName();
+  }
+  closer.join();
+  EXPECT_FALSE(raised.empty());
+  EXPECT_LT(MillisecondsSince(start), 1000);
+  EXPECT_FALSE(Conn.IsConnected());
+}
+
+TEST_F(Connection, ReadLinesUntil_DeliversUndottedLinesUpToTheDelimiter) {
+  Pair.PeerSend("Host: a\r\n..dotted\r\n\r\nbody\n");
+  std::vector<std::string> lines;
+  EXPECT_EQ(Conn.ReadLinesUntil(&lines, "", true), 2);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Host: a", ".dotted"}));
+  EXPECT_EQ(Conn.ReadLine(), "body");
+}
+
+TEST_F(Connection, CloseConnection_FreesTheOwnedHandlerAndReportsTheDisconnect) {
+  std::vector<std::string> statuses;
+  int disconnected = 0;
+  Conn.OnStatus = [&](net::TNetComponent&, net::TNetStatus, const std::string& text) {
+    statuses.push_back(text);
+  };
+  Conn.OnDisconnected = [&](TNetTCPConnection&) { ++disconnected; };
+  ASSERT_TRUE(Conn.FreeIOHandlerOnClose());
+  Conn.CloseConnection();
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Disconnecting.", "Disconnected."}));
+  EXPECT_EQ(disconnected, 1);
+  EXPECT_EQ(Conn.IOHandler(), nullptr);
+  EXPECT_FALSE(Conn.IsConnected());
+  EXPECT_EQ(Pair.PeerReceive(1), "");  // the peer sees the end
+}
+
+TEST_F(Connection, SendFile_SendsTheWholeFileOrRaisesWhenItIsMissing) {
+  testsupport::TempDir dir;
+  const std::string bytes(50000, 'f');
+  const std::string path = dir.Write("suite.jar", bytes);
+  EXPECT_EQ(Conn.SendFile(path), 50000);
+  EXPECT_EQ(Pair.PeerReceive(50000), bytes);
+  const std::string missing = dir.Path("missing.jar");
+  EXPECT_EQ(MessageOf<net::ENetFileNotFound>([&] { Conn.SendFile(missing); }),
+            "File \"" + missing + "\" not found");
+}
+
+}  // namespace
