@@ -184,6 +184,18 @@ TEST_F(SocketLayer, BindLocal_RangeWithMinAboveMaxIsInvalid) {
             "Invalid Port Range (6000 - 5000)");
 }
 
+TEST_F(SocketLayer, SetOption_ClassicSocketLevelNumbersReachThisPlatformsOptions) {
+  TNetSocketHandle handle;
+  handle.OpenSocket();
+  const int on = 1;
+  handle.SetOption(65535, 4, &on, sizeof on);  // socket level, address reuse
+  int value = 0;
+  socklen_t length = sizeof value;
+  ASSERT_EQ(::getsockopt(handle.SocketId(), SOL_SOCKET, SO_REUSEADDR, &value, &length), 0);
+  EXPECT_EQ(value, 1);
+  EXPECT_THROW(handle.SetOption(65535, 0x7777, &on, sizeof on), net::ENetSocketError);
+}
+
 TEST_F(SocketLayer, WaitReadable_WithoutSocketIsAGracefulClose) {
   TNetSocketHandle handle;
   EXPECT_EQ(MessageOf<net::ENetConnClosedGracefully>([&] { handle.WaitReadable(10); }),
