@@ -16,4 +16,7 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE="$sanitize" "${compiler[@]}"
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
+# Qt's own libraries are not built with the thread sanitizer; their internal
+# synchronisation is invisible to it and is suppressed (tests/tsan.supp).
+export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp ${TSAN_OPTIONS:-}"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
