@@ -116,7 +116,7 @@ class TNetTCPConnection : public TNetComponent {
 
   bool ASCIIFilter = false;
   TNetManagedBuffer InputQueue;
-  TNetConnectionIntercept* Intercept = nullptr;  // not owned
+  TNetConnectionIntercept* Intercept = nullptr;  // not owned; must outlive the connection
   TNetMaxLineAction MaxLineAction = maException;
   int MaxLineLength = kDefaultMaxLineLength;
   TNetNotifyEvent OnDisconnected;
