@@ -1,9 +1,9 @@
 #include "app/LocaleText.h"
 
+#include <strings.h>
 #include <cwchar>
 #include <cwctype>
 #include <optional>
-#include <strings.h>
 
 namespace app {
 

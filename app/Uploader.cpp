@@ -19,7 +19,9 @@ std::tm LocalTimeNow() {
 Uploader::Uploader(UploaderView& view)
     : View(view), Hand([&view] { view.RequestDrain(); }), Now(LocalTimeNow) {}
 
-void Uploader::CreateQueue() { Queue.Clear(); }
+void Uploader::CreateQueue() {
+  Queue.Clear();
+}
 
 void Uploader::Log(const std::string& message) {
   std::string line = LongTimeText(Now()) + " - " + message;
@@ -58,11 +60,17 @@ void Uploader::FileAdd(const std::string& archivePath) {
   UpdateList();
 }
 
-void Uploader::FileRemove(int index) { AfterRemoval(Queue.RemoveAt(index)); }
+void Uploader::FileRemove(int index) {
+  AfterRemoval(Queue.RemoveAt(index));
+}
 
-std::string Uploader::HeadArchive() const { return Queue.Head(); }
+std::string Uploader::HeadArchive() const {
+  return Queue.Head();
+}
 
-std::string Uploader::TakeHeadArchive(bool& queueEmpty) { return Queue.TakeHead(queueEmpty); }
+std::string Uploader::TakeHeadArchive(bool& queueEmpty) {
+  return Queue.TakeHead(queueEmpty);
+}
 
 void Uploader::AfterRemoval(bool queueEmpty) {
   Log("Midlet removed");

@@ -175,14 +175,17 @@ void TForm1::AppendLogLine(const std::string& line) {
   logbox->setCurrentIndex(logbox->count() - 1);
 }
 
-void TForm1::SetGridRowCount(int rows) { FileGrid->SetRowCount(rows); }
+void TForm1::SetGridRowCount(int rows) {
+  FileGrid->SetRowCount(rows);
+}
 
 void TForm1::SetGridCell(int col, int row, const std::string& text) {
   FileGrid->SetCell(col, row, FromBytes(text));
 }
 
 void TForm1::RequestDrain() {
-  QMetaObject::invokeMethod(this, [this] { Core.Dispatcher().Drain(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Core.Dispatcher().Drain(); }, Qt::QueuedConnection);
 }
 
 }  // namespace ui

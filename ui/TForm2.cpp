@@ -52,6 +52,8 @@ TForm2::TForm2(QWidget* parent)
   setTabOrder(Button1, Memo1);
 }
 
-void TForm2::Button1Click(QObject*) { hide(); }
+void TForm2::Button1Click(QObject*) {
+  hide();
+}
 
 }  // namespace ui

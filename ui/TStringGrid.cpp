@@ -31,7 +31,9 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   SetRowCount(2);
 }
 
-void TStringGrid::SetRowCount(int rows) { setRowCount(rows > 1 ? rows - 1 : 0); }
+void TStringGrid::SetRowCount(int rows) {
+  setRowCount(rows > 1 ? rows - 1 : 0);
+}
 
 QString TStringGrid::Cell(int col, int row) const {
   const QTableWidgetItem* cell = row == 0 ? horizontalHeaderItem(col) : item(row - 1, col);
@@ -50,8 +52,12 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
   }
 }
 
-int TStringGrid::Row() const { return currentRow() < 0 ? 1 : currentRow() + 1; }
+int TStringGrid::Row() const {
+  return currentRow() < 0 ? 1 : currentRow() + 1;
+}
 
-void TStringGrid::SetRow(int row) { setCurrentCell(row - 1, currentColumn() < 0 ? 0 : currentColumn()); }
+void TStringGrid::SetRow(int row) {
+  setCurrentCell(row - 1, currentColumn() < 0 ? 0 : currentColumn());
+}
 
 }  // namespace ui

@@ -1,8 +1,8 @@
 #include "app/JADinfo.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,7 +22,9 @@ struct DescriptorCase {
   JADinfo expected;
 };
 
-void PrintTo(const DescriptorCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const DescriptorCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class ReadJADinfoLines : public ::testing::TestWithParam<DescriptorCase> {};
 
@@ -44,26 +46,34 @@ INSTANTIATE_TEST_SUITE_P(
                        "MIDlet-Name: Game\r\nMIDlet-Version: 1.0\r\nMIDlet-Jar-Size: 1234\r\n",
                        {"Game", "1.0", "1234"}},
         DescriptorCase{"no terminator after the last line",
-                       "MIDlet-Name: Game\nMIDlet-Jar-Size: 1234", {"Game", "", "1234"}},
+                       "MIDlet-Name: Game\nMIDlet-Jar-Size: 1234",
+                       {"Game", "", "1234"}},
         DescriptorCase{"a lone CR is dropped and the line goes on",
-                       "MIDlet-Name: Ga\rme\rMIDlet-Version: 2\n", {"GameMIDlet-Version: 2", "", ""}},
+                       "MIDlet-Name: Ga\rme\rMIDlet-Version: 2\n",
+                       {"GameMIDlet-Version: 2", "", ""}},
         DescriptorCase{"a repeated attribute: the last one wins",
-                       "MIDlet-Version: 1.0\nMIDlet-Version: 2.0\n", {"", "2.0", ""}},
+                       "MIDlet-Version: 1.0\nMIDlet-Version: 2.0\n",
+                       {"", "2.0", ""}},
         DescriptorCase{"keys match letter case exactly", "midlet-name: Game\n", {"", "", ""}},
         DescriptorCase{"a blank before the colon, a leading blank, no blank after the colon",
-                       "MIDlet-Name : A\n MIDlet-Version: 1\nMIDlet-Jar-Size:9\n", {"", "", ""}},
+                       "MIDlet-Name : A\n MIDlet-Version: 1\nMIDlet-Jar-Size:9\n",
+                       {"", "", ""}},
         DescriptorCase{"inner and trailing blanks stay in the value",
-                       "MIDlet-Jar-Size: 120 345 \n", {"", "", "120 345 "}},
-        DescriptorCase{"a further \": \" belongs to the value", "MIDlet-Name: b: c\n",
-                       {"b: c", "", ""}},
+                       "MIDlet-Jar-Size: 120 345 \n",
+                       {"", "", "120 345 "}},
+        DescriptorCase{
+            "a further \": \" belongs to the value", "MIDlet-Name: b: c\n", {"b: c", "", ""}},
         DescriptorCase{"an empty value", "MIDlet-Name: \n", {"", "", ""}},
         DescriptorCase{"an empty file", "", {"", "", ""}},
         DescriptorCase{"Ctrl-Z at a line start ends the file",
-                       "MIDlet-Name: A\n\x1aMIDlet-Version: 2\nMIDlet-Jar-Size: 3\n", {"A", "", ""}},
+                       "MIDlet-Name: A\n\x1aMIDlet-Version: 2\nMIDlet-Jar-Size: 3\n",
+                       {"A", "", ""}},
         DescriptorCase{"Ctrl-Z inside a line ends that line only",
-                       "MIDlet-Name: A\x1aMIDlet-Version: 9\r\nMIDlet-Version: 2\n", {"A", "2", ""}},
+                       "MIDlet-Name: A\x1aMIDlet-Version: 9\r\nMIDlet-Version: 2\n",
+                       {"A", "2", ""}},
         DescriptorCase{"Ctrl-Z as the very first byte", "\x1aMIDlet-Name: A\n", {"", "", ""}},
-        DescriptorCase{"lines of any length", "MIDlet-Name: " + kLong + "\nMIDlet-Version: 3\n",
+        DescriptorCase{"lines of any length",
+                       "MIDlet-Name: " + kLong + "\nMIDlet-Version: 3\n",
                        {kLong, "3", ""}}));
 
 TEST(ReadJADinfo, ReadsTheRealSuiteWithCrLfLines) {
@@ -105,10 +115,15 @@ TEST(ReadJADinfo, RaisesTheIoErrorOfEachWayOpeningFails) {
 }
 
 TEST(InOutError, MessageFollowsTheCode) {
-  const std::pair<int, const char*> table[] = {
-      {2, "File not found"},       {3, "Invalid filename"}, {4, "Too many open files"},
-      {5, "File access denied"},   {100, "Read beyond end of file"}, {101, "Disk full"},
-      {106, "Invalid numeric input"}, {32, "I/O error 32"},  {0, "I/O error 0"}};
+  const std::pair<int, const char*> table[] = {{2, "File not found"},
+                                               {3, "Invalid filename"},
+                                               {4, "Too many open files"},
+                                               {5, "File access denied"},
+                                               {100, "Read beyond end of file"},
+                                               {101, "Disk full"},
+                                               {106, "Invalid numeric input"},
+                                               {32, "I/O error 32"},
+                                               {0, "I/O error 0"}};
   for (const auto& [code, message] : table) {
     net::EInOutError error(code);
     EXPECT_EQ(error.message(), message);
@@ -137,11 +152,14 @@ TEST(DescriptorPaths, ReplaceTheLastThreeCharactersWhateverTheyAre) {
 }
 
 TEST(BareFileName, TakesWhatFollowsTheLastBackslashOrSlash) {
-  const std::pair<const char*, const char*> table[] = {
-      {"C:\\apps\\Game.jar", "Game.jar"}, {"/home/u/Game.jar", "Game.jar"},
-      {"C:\\a/b\\Game.jar", "Game.jar"},  {"/a\\b/Game.jar", "Game.jar"},
-      {"Game.jar", "Game.jar"},           {"C:Game.jar", "C:Game.jar"},
-      {"dir/", ""},                       {"", ""}};
+  const std::pair<const char*, const char*> table[] = {{"C:\\apps\\Game.jar", "Game.jar"},
+                                                       {"/home/u/Game.jar", "Game.jar"},
+                                                       {"C:\\a/b\\Game.jar", "Game.jar"},
+                                                       {"/a\\b/Game.jar", "Game.jar"},
+                                                       {"Game.jar", "Game.jar"},
+                                                       {"C:Game.jar", "C:Game.jar"},
+                                                       {"dir/", ""},
+                                                       {"", ""}};
   for (const auto& [path, name] : table) {
     EXPECT_EQ(app::BareFileName(path), name) << path;
   }

@@ -13,7 +13,8 @@ namespace testsupport {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "uploader-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "uploader-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       throw std::runtime_error("cannot make a temporary folder");
     }
@@ -42,6 +43,8 @@ class TempDir {
 };
 
 // The folder of the shared, read-only test fixtures.
-inline std::string FixturesDir() { return FIXTURES_DIR; }
+inline std::string FixturesDir() {
+  return FIXTURES_DIR;
+}
 
 }  // namespace testsupport

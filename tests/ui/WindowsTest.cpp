@@ -59,7 +59,9 @@ QWidget* NextTabStop(QWidget* w) {
   return w;
 }
 
-QString Message(const QString& logLine) { return logLine.mid(logLine.indexOf(" - ") + 3); }
+QString Message(const QString& logLine) {
+  return logLine.mid(logLine.indexOf(" - ") + 3);
+}
 
 }  // namespace
 
@@ -70,9 +72,9 @@ class WindowsTest : public QObject {
   // Makes a suite in dir; returns its descriptor path.
   QString Suite(TempDir& dir, const std::string& name, const std::string& version) {
     dir.Write(name + ".jar", "PK");
-    return QString::fromStdString(dir.Write(
-        name + ".jad", "MIDlet-Name: " + name + "\r\nMIDlet-Version: " + version +
-                           "\r\nMIDlet-Jar-Size: 1" + version + "\r\n"));
+    return QString::fromStdString(
+        dir.Write(name + ".jad", "MIDlet-Name: " + name + "\r\nMIDlet-Version: " + version +
+                                     "\r\nMIDlet-Jar-Size: 1" + version + "\r\n"));
   }
 
   void Choose(TForm1& form, const QString& fileName) {

@@ -1,0 +1,44 @@
+#include "app/DescriptorText.h"
+
+#include "app/JADinfo.h"
+#include "http/TStringList.h"
+#include "net/TStream.h"
+
+namespace app {
+
+namespace {
+
+std::string AsciiUpper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadDescriptorLines(const std::string& descriptorPath) {
+  net::TFileStream file(descriptorPath, net::FileShare::DenyWrite);
+  net::TStringStream content;
+  content.CopyFrom(file, 0);
+  std::string text = content.DataString();
+  text = text.substr(0, text.find('\0'));
+  http::TStringList lines;
+  lines.SetText(text);
+  return lines.Strings();
+}
+
+std::string RewriteDescriptor(const std::vector<std::string>& lines,
+                              const std::string& archivePath) {
+  const std::string replacement = "MIDlet-Jar-URL: " + BareFileName(archivePath);
+  std::string text;
+  for (const std::string& line : lines) {
+    text += AsciiUpper(line).find("MIDLET-JAR-URL:") != std::string::npos ? replacement : line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace app

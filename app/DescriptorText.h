@@ -1,0 +1,25 @@
+// The descriptor as the handset receives it: the head suite's descriptor
+// file with every archive-location line pointing at the archive's bare file
+// name, so the handset asks for the archive next to the descriptor's own URL.
+//
+// Threading: stateless; any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Reads a whole descriptor file as lines: CR LF, a lone CR and a lone LF each
+// end a line, a final terminator adds no empty line, a NUL byte ends the
+// text. The file is opened so that others may read but not write it. Raises
+// net::EFOpenError ("Cannot open file "<path>". <system text>").
+std::vector<std::string> ReadDescriptorLines(const std::string& descriptorPath);
+
+// Replaces every line that holds "MIDLET-JAR-URL:" in any ASCII letter case
+// by "MIDlet-Jar-URL: <bare archive name>" and joins the lines, each ended by
+// CR LF.
+std::string RewriteDescriptor(const std::vector<std::string>& lines,
+                              const std::string& archivePath);
+
+}  // namespace app
