@@ -11,7 +11,9 @@
 
 namespace net {
 
-FileHandle::~FileHandle() { Close(); }
+FileHandle::~FileHandle() {
+  Close();
+}
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
     : Descriptor(std::exchange(other.Descriptor, -1)) {}
@@ -110,9 +112,8 @@ int IoErrorCodeOf(int errnoValue) {
 }
 
 std::string FileErrorText(int errnoValue) {
-  std::string text = errnoValue == EWOULDBLOCK
-                         ? "The file is in use by another program"
-                         : std::strerror(errnoValue);
+  std::string text = errnoValue == EWOULDBLOCK ? "The file is in use by another program"
+                                               : std::strerror(errnoValue);
   while (!text.empty() &&
          (text.back() == ' ' || text.back() == '.' || text.back() == '\r' || text.back() == '\n')) {
     text.pop_back();
