@@ -30,4 +30,45 @@ class ENetAlreadyRegisteredAuthenticationMethod : public net::ENetException {
   }
 };
 
+// Root of the HTTP server's own errors.
+class ENetHTTPServerError : public net::ENetException {
+ public:
+  using ENetException::ENetException;
+  const char* ClassName() const noexcept override { return "ENetHTTPServerError"; }
+};
+
+// A request line without a blank.
+class ENetHTTPErrorParsingCommand : public ENetHTTPServerError {
+ public:
+  ENetHTTPErrorParsingCommand() : ENetHTTPServerError("Error in parsing command.") {}
+  const char* ClassName() const noexcept override { return "ENetHTTPErrorParsingCommand"; }
+};
+
+// An "Authorization" header whose scheme is not Basic.
+class ENetHTTPUnsupportedAuthorisationScheme : public ENetHTTPServerError {
+ public:
+  ENetHTTPUnsupportedAuthorisationScheme()
+      : ENetHTTPServerError("Unsupported authorization scheme.") {}
+  const char* ClassName() const noexcept override {
+    return "ENetHTTPUnsupportedAuthorisationScheme";
+  }
+};
+
+// Switching sessions on or off while the server is listening.
+class ENetHTTPCannotSwitchSessionStateWhenActive : public ENetHTTPServerError {
+ public:
+  ENetHTTPCannotSwitchSessionStateWhenActive()
+      : ENetHTTPServerError("Cannot change session state when the server is active.") {}
+  const char* ClassName() const noexcept override {
+    return "ENetHTTPCannotSwitchSessionStateWhenActive";
+  }
+};
+
+// A response's status line and headers written a second time.
+class ENetHTTPHeaderAlreadyWritten : public ENetHTTPServerError {
+ public:
+  ENetHTTPHeaderAlreadyWritten() : ENetHTTPServerError("Header has already been written.") {}
+  const char* ClassName() const noexcept override { return "ENetHTTPHeaderAlreadyWritten"; }
+};
+
 }  // namespace http

@@ -93,8 +93,11 @@ void TNetEntityHeaderInfo::BuildEntityHeaders() {
   SetDateIfGiven(HeaderLines, "Date", Date);
   SetDateIfGiven(HeaderLines, "Expires", Expires);
   SetIfNotEmpty(HeaderLines, "Pragma", Pragma);
-  if (CustomHeaders.Count() > 0) {
-    HeaderLines.SetText(HeaderLines.Text() + CustomHeaders.Text());
+  // The custom lines go after the built ones, one entry each: joining the
+  // texts and splitting them again would turn a line break inside a value
+  // into a header line of its own.
+  for (const std::string& line : CustomHeaders.Strings()) {
+    HeaderLines.Add(line);
   }
 }
 

@@ -1,0 +1,215 @@
+#include "http/TNetHTTPResponseInfo.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+#include "http/HttpDates.h"
+#include "http/HttpErrors.h"
+
+namespace http {
+
+namespace {
+
+const std::map<std::int32_t, const char*>& ReasonPhrases() {
+  static const std::map<std::int32_t, const char*> phrases = {
+      {100, "Continue"},
+      {200, "OK"},
+      {201, "Created"},
+      {202, "Accepted"},
+      {203, "Non-authoritative Information"},
+      {204, "No Content"},
+      {205, "Reset Content"},
+      {206, "Partial Content"},
+      {301, "Moved Permanently"},
+      {302, "Moved Temporarily"},
+      {303, "See Other"},
+      {304, "Not Modified"},
+      {305, "Use Proxy"},
+      {400, "Bad Request"},
+      {401, "Unauthorized"},
+      {403, "Forbidden"},
+      {404, "Not Found"},
+      {405, "Method not allowed"},
+      {406, "Not Acceptable"},
+      {407, "Proxy Authentication Required"},
+      {408, "Request Timeout"},
+      {409, "Conflict"},
+      {410, "Gone"},
+      {411, "Length Required"},
+      {412, "Precondition Failed"},
+      {413, "Request Entity To Long"},
+      {414, "Request-URI Too Long. 256 Chars max"},
+      {415, "Unsupported Media Type"},
+      {500, "Internal Server Error"},
+      {501, "Not Implemented"},
+      {502, "Bad Gateway"},
+      {503, "Service Unavailable"},
+      {504, "Gateway timeout"},
+      {505, "HTTP version not supported"},
+  };
+  return phrases;
+}
+
+// A line of the response head as one line on the wire: a CR or LF inside it
+// would start a header line of its own.
+std::string SingleLine(std::string line) {
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  return line;
+}
+
+std::string HtmlPage(std::int32_t code, const std::string& phrase) {
+  return "<HTML><BODY><B>" + std::to_string(code) + " " + phrase + "</B></BODY></HTML>";
+}
+
+}  // namespace
+
+TNetHTTPResponseInfo::TNetHTTPResponseInfo(net::TNetTCPConnection* connection)
+    : ClientConnection(connection), ResponseCookies(this) {
+  SetContentLength(-1);
+  HeaderLines.FoldOnWrite = false;
+  ContentType = "text/html";
+  Server = "NetLibrary/1.0";
+  SetResponseCode(200);
+}
+
+TNetHTTPResponseInfo::~TNetHTTPResponseInfo() {
+  ResponseCookies.Clear();
+  ReleaseBodyStream();
+}
+
+std::string TNetHTTPResponseInfo::ReasonPhraseFor(std::int32_t code) {
+  const auto found = ReasonPhrases().find(code);
+  return found == ReasonPhrases().end() ? "Unknown Response Code" : found->second;
+}
+
+void TNetHTTPResponseInfo::SetResponseCode(std::int32_t code) {
+  FResponseCode = code;
+  ReasonPhrase = ReasonPhraseFor(code);
+  if (code == 404) {
+    SetCloseAfterResponse(true);
+  }
+}
+
+void TNetHTTPResponseInfo::SetCloseAfterResponse(bool close) {
+  Connection = close ? "close" : "keep-alive";
+  FCloseAfterResponse = close;
+}
+
+net::TStream* TNetHTTPResponseInfo::BodyStream() const {
+  return FOwnsBodyStream ? FOwnedBodyStream.get() : FBorrowedBodyStream;
+}
+
+void TNetHTTPResponseInfo::SetBodyStream(std::unique_ptr<net::TStream> stream) {
+  ReleaseBodyStream();
+  FOwnedBodyStream = std::move(stream);
+  FOwnsBodyStream = true;
+}
+
+void TNetHTTPResponseInfo::SetBodyStream(net::TStream* stream) {
+  ReleaseBodyStream();
+  FBorrowedBodyStream = stream;
+  FOwnsBodyStream = false;
+}
+
+void TNetHTTPResponseInfo::ReleaseBodyStream() {
+  FOwnedBodyStream.reset();
+  FBorrowedBodyStream = nullptr;
+}
+
+void TNetHTTPResponseInfo::SendHeader() {
+  if (FHeaderSent) {
+    throw ENetHTTPHeaderAlreadyWritten();
+  }
+  FHeaderSent = true;
+  if (!BasicRealm.empty()) {
+    SetResponseCode(401);
+    BodyText = HtmlPage(401, "Unauthorized");
+  }
+  DeriveContentLength();
+  BuildHeaders();
+  ClientConnection->BeginWriteQueue(-1);
+  try {
+    WriteHead();
+  } catch (...) {
+    try {
+      ClientConnection->EndWriteQueue();
+    } catch (...) {
+      // The first failure is the one the caller hears of.
+    }
+    throw;
+  }
+  ClientConnection->EndWriteQueue();
+}
+
+// A length the handler set is sent as it stands. A stream too long for the
+// header's 32-bit length gets none rather than a wrong one.
+void TNetHTTPResponseInfo::DeriveContentLength() {
+  if (ContentLength() != -1) {
+    return;
+  }
+  if (!BodyText.empty()) {
+    if (BodyText.size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      SetContentLength(static_cast<std::int32_t>(BodyText.size()));
+    }
+  } else if (net::TStream* stream = BodyStream()) {
+    const std::int64_t size = stream->Size();
+    if (size >= 0 && size <= std::numeric_limits<std::int32_t>::max()) {
+      SetContentLength(static_cast<std::int32_t>(size));
+    }
+  }
+}
+
+void TNetHTTPResponseInfo::WriteHead() {
+  net::TNetTCPConnection& connection = *ClientConnection;
+  connection.WriteLine(
+      SingleLine("HTTP/1.1 " + std::to_string(FResponseCode) + " " + ReasonPhrase));
+  for (const std::string& line : HeaderLines.Strings()) {
+    connection.WriteLine(SingleLine(line));
+  }
+  for (int i = 0; i < ResponseCookies.Count(); ++i) {
+    connection.WriteLine(
+        SingleLine("Set-Cookie: " + ResponseCookies.CookieAt(i).ServerCookieText()));
+  }
+  connection.WriteLine("");
+}
+
+void TNetHTTPResponseInfo::SendBody() {
+  if (!FHeaderSent) {
+    SendHeader();
+  }
+  if (!BodyText.empty()) {
+    ClientConnection->WriteText(BodyText);
+  } else if (net::TStream* stream = BodyStream()) {
+    ClientConnection->SendStream(*stream, true, false, 0);
+  } else {
+    ClientConnection->WriteLine(HtmlPage(FResponseCode, ReasonPhrase));
+  }
+  BodyText.clear();
+  ReleaseBodyStream();
+}
+
+void TNetHTTPResponseInfo::BuildHeaders() {
+  BuildEntityHeaders();
+  if (!Server.empty()) {
+    HeaderLines.SetHeaderValue("Server", Server);
+  }
+  if (!ContentType.empty()) {
+    HeaderLines.SetHeaderValue("Content-Type", ContentType);
+  }
+  if (!Location.empty()) {
+    HeaderLines.SetHeaderValue("Location", Location);
+  }
+  if (ContentLength() >= 0) {
+    HeaderLines.SetHeaderValue("Content-Length", std::to_string(ContentLength()));
+  }
+  if (LastModified > 0) {
+    HeaderLines.SetHeaderValue("Last-Modified", FormatHttpDate(LastModified, false));
+  }
+  if (!BasicRealm.empty()) {
+    HeaderLines.SetHeaderValue("WWW-Authenticate", "Basic realm=\"" + BasicRealm + "\"");
+  }
+}
+
+}  // namespace http

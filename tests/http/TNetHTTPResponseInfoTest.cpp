@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "http/HttpErrors.h"
+#include "http/TNetHTTPResponseInfo.h"
+#include "net/TStream.h"
+#include "tests/http/ConnectionPair.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace http;
+using testsupport::ConnectionPair;
+
+const std::string kHead200 = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+const std::string kServer = "Server: NetLibrary/1.0\r\n";
+
+// A text stream that reports its destruction.
+class TrackedStream : public net::TStringStream {
+ public:
+  TrackedStream(std::string text, bool& destroyed)
+      : net::TStringStream(std::move(text)), Destroyed(destroyed) {
+    Destroyed = false;
+  }
+  ~TrackedStream() override { Destroyed = true; }
+
+ private:
+  bool& Destroyed;
+};
+
+// A stream that claims more bytes than a 32-bit length can hold.
+class HugeStream : public net::TStream {
+ public:
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void*, std::size_t) override { return 0; }
+  std::int64_t Seek(std::int64_t, net::SeekOrigin) override { return 0; }
+  std::int64_t Size() override { return 3LL << 30; }
+};
+
+// A response as the connection cycle makes it: "Connection: close".
+struct Response {
+  ConnectionPair pair;
+  TNetHTTPResponseInfo info{&pair.Server};
+  Response() { info.SetCloseAfterResponse(true); }
+  // Header and body as the cycle sends them.
+  std::string Send() {
+    info.SendHeader();
+    if (!info.BodyText.empty() || info.BodyStream() != nullptr) {
+      info.SendBody();
+    }
+    return pair.Received();
+  }
+};
+
+TEST(TNetHTTPResponseInfo, TextBody) {
+  Response response;
+  response.info.ContentType = "text/vnd.sun.j2me.app-descriptor";
+  response.info.BodyText = "MIDlet-Name: X\r\n";
+  EXPECT_EQ(response.Send(), kHead200 +
+                                 "Content-Type: text/vnd.sun.j2me.app-descriptor\r\n"
+                                 "Content-Length: 16\r\n" +
+                                 kServer + "\r\nMIDlet-Name: X\r\n");
+  EXPECT_EQ(response.info.BodyText, "");
+}
+
+TEST(TNetHTTPResponseInfo, FileStreamBodyIsSentAndReleased) {
+  const std::string path = testsupport::FixturesDir() + "/opentty/OpenTTY-J2ME.jar";
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 61705u);
+
+  Response response;
+  response.info.ContentType = "application/java-archive";
+  response.info.SetBodyStream(std::make_unique<net::TFileStream>(path, net::FileShare::DenyWrite));
+  response.info.SendHeader();
+  response.info.SendBody();
+  EXPECT_EQ(response.info.BodyStream(), nullptr);
+  EXPECT_EQ(response.pair.Received(), kHead200 +
+                                          "Content-Type: application/java-archive\r\n"
+                                          "Content-Length: 61705\r\n" +
+                                          kServer + "\r\n" + bytes);
+}
+
+TEST(TNetHTTPResponseInfo, TextWinsOverStream) {
+  bool destroyed = false;
+  Response response;
+  response.info.BodyText = "hi";
+  response.info.SetBodyStream(std::make_unique<TrackedStream>("stream bytes", destroyed));
+  EXPECT_EQ(response.Send(),
+            kHead200 + "Content-Type: text/html\r\nContent-Length: 2\r\n" + kServer + "\r\nhi");
+  EXPECT_TRUE(destroyed);
+}
+
+TEST(TNetHTTPResponseInfo, NeitherTextNorStreamEndsAfterHead) {
+  Response response;
+  EXPECT_EQ(response.Send(), kHead200 + "Content-Type: text/html\r\n" + kServer + "\r\n");
+}
+
+TEST(TNetHTTPResponseInfo, SendBodyOnFreshRecordWritesFallbackPage) {
+  ConnectionPair pair;
+  TNetHTTPResponseInfo info(&pair.Server);
+  info.SendBody();
+  EXPECT_TRUE(info.HeaderSent());
+  EXPECT_EQ(pair.Received(), "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" + kServer +
+                                 "\r\n<HTML><BODY><B>200 OK</B></BODY></HTML>\r\n");
+}
+
+TEST(TNetHTTPResponseInfo, ResponseCodes) {
+  struct Case {
+    int code;
+    const char* phrase;
+    bool closes;
+  };
+  const Case cases[] = {
+      {200, "OK", false},
+      {402, "Unknown Response Code", false},
+      {404, "Not Found", true},
+      {413, "Request Entity To Long", false},
+      {500, "Internal Server Error", false},
+      {999, "Unknown Response Code", false},
+  };
+  for (const Case& c : cases) {
+    TNetHTTPResponseInfo info(nullptr);
+    info.SetCloseAfterResponse(false);
+    info.SetResponseCode(c.code);
+    EXPECT_EQ(info.ResponseCode(), c.code);
+    EXPECT_EQ(info.ReasonPhrase, c.phrase) << c.code;
+    EXPECT_EQ(info.CloseAfterResponse(), c.closes) << c.code;
+    EXPECT_EQ(info.Connection, c.closes ? "close" : "keep-alive") << c.code;
+  }
+}
+
+TEST(TNetHTTPResponseInfo, UnlistedCodeOnTheWire) {
+  Response response;
+  response.info.SetResponseCode(402);
+  const std::string received = response.Send();
+  EXPECT_EQ(received.substr(0, received.find("\r\n")), "HTTP/1.1 402 Unknown Response Code");
+}
+
+TEST(TNetHTTPResponseInfo, BasicRealmChallenge) {
+  Response response;
+  response.info.BasicRealm = "phone";
+  response.info.BodyText = "secret";
+  const std::string page = "<HTML><BODY><B>401 Unauthorized</B></BODY></HTML>";
+  ASSERT_EQ(page.size(), 49u);
+  EXPECT_EQ(response.Send(),
+            "HTTP/1.1 401 Unauthorized\r\nConnection: close\r\nContent-Type: text/html\r\n"
+            "Content-Length: 49\r\n" +
+                kServer + "WWW-Authenticate: Basic realm=\"phone\"\r\n\r\n" + page);
+}
+
+TEST(TNetHTTPResponseInfo, SecondSendHeaderRaisesAndWritesNothing) {
+  Response response;
+  response.info.SendHeader();
+  try {
+    response.info.SendHeader();
+    FAIL() << "no error";
+  } catch (const ENetHTTPHeaderAlreadyWritten& error) {
+    EXPECT_STREQ(error.what(), "Header has already been written.");
+    EXPECT_NE(dynamic_cast<const ENetHTTPServerError*>(&error), nullptr);
+  }
+  EXPECT_EQ(response.pair.Received(), kHead200 + "Content-Type: text/html\r\n" + kServer + "\r\n");
+}
+
+TEST(TNetHTTPResponseInfo, OwnedStreamIsFreedBorrowedIsNot) {
+  bool ownedGone = false;
+  {
+    TNetHTTPResponseInfo info(nullptr);
+    EXPECT_TRUE(info.OwnsBodyStream());
+    info.SetBodyStream(std::make_unique<TrackedStream>("a", ownedGone));
+    EXPECT_FALSE(ownedGone);
+  }
+  EXPECT_TRUE(ownedGone);
+
+  bool replacedGone = false;
+  TNetHTTPResponseInfo info(nullptr);
+  info.SetBodyStream(std::make_unique<TrackedStream>("a", replacedGone));
+  bool borrowedGone = false;
+  TrackedStream borrowed("kept", borrowedGone);
+  info.SetBodyStream(&borrowed);
+  EXPECT_TRUE(replacedGone);
+  EXPECT_FALSE(info.OwnsBodyStream());
+  info.ReleaseBodyStream();
+  EXPECT_EQ(info.BodyStream(), nullptr);
+  EXPECT_FALSE(borrowedGone);
+}
+
+TEST(TNetHTTPResponseInfo, BorrowedStreamIsSentAndKept) {
+  bool gone = false;
+  TrackedStream borrowed("kept bytes", gone);
+  borrowed.SetPosition(4);
+  {
+    Response response;
+    response.info.SetBodyStream(&borrowed);
+    EXPECT_EQ(response.Send(), kHead200 + "Content-Type: text/html\r\nContent-Length: 10\r\n" +
+                                   kServer + "\r\nkept bytes");
+  }
+  EXPECT_FALSE(gone);
+}
+
+TEST(TNetHTTPResponseInfo, CookieLinesAndLineBreaksInValues) {
+  Response response;
+  response.info.ContentType = "text/plain\r\nX-Injected: 1";
+  TNetServerCookie& cookie = response.info.ResponseCookies.NewServerCookie();
+  cookie.CookieName = "s";
+  cookie.CookieValue = "v\nX-Evil: 1";
+  cookie.CookiePath = "/";
+  response.info.CustomHeaders.Add("X-Custom: yes");
+  EXPECT_EQ(response.Send(), kHead200 +
+                                 "Content-Type: text/plain  X-Injected: 1\r\n"
+                                 "X-Custom: yes\r\n" +
+                                 kServer + "Set-Cookie: s=v X-Evil: 1; path=/\r\n\r\n");
+}
+
+TEST(TNetHTTPResponseInfo, StreamTooLongForTheLengthHeaderGetsNone) {
+  TNetHTTPResponseInfo info(nullptr);
+  HugeStream huge;
+  info.SetBodyStream(&huge);
+  ConnectionPair pair;
+  info.ClientConnection = &pair.Server;
+  info.SendHeader();
+  EXPECT_EQ(info.ContentLength(), -1);
+  EXPECT_EQ(pair.Received(), "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" + kServer + "\r\n");
+}
+
+TEST(TNetHTTPResponseInfo, HandlerLengthAndLocationKept) {
+  Response response;
+  response.info.SetContentLength(5);
+  response.info.BodyText = "abc";
+  response.info.Location = "/elsewhere";
+  EXPECT_EQ(response.Send(), kHead200 + "Content-Type: text/html\r\nContent-Length: 5\r\n" +
+                                 kServer + "Location: /elsewhere\r\n\r\nabc");
+}
+
+}  // namespace
