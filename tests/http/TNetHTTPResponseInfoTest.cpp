@@ -4,9 +4,11 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "http/HttpErrors.h"
 #include "http/TNetHTTPResponseInfo.h"
+#include "net/TNetConnectionIntercept.h"
 #include "net/TStream.h"
 #include "tests/http/ConnectionPair.h"
 #include "tests/support/TempDir.h"
@@ -83,6 +85,23 @@ TEST(TNetHTTPResponseInfo, FileStreamBodyIsSentAndReleased) {
                                           "Content-Type: application/java-archive\r\n"
                                           "Content-Length: 61705\r\n" +
                                           kServer + "\r\n" + bytes);
+}
+
+TEST(TNetHTTPResponseInfo, HeadLeavesInOneSendAndStreamInBlocks) {
+  std::vector<std::int64_t> sends;
+  net::TNetConnectionIntercept counter;
+  counter.OnSend = [&sends](net::TNetConnectionIntercept&, net::TStream& block) {
+    sends.push_back(block.Size());
+  };
+  Response response;
+  response.pair.Server.Intercept = &counter;
+  response.info.SetBodyStream(std::make_unique<net::TFileStream>(
+      testsupport::FixturesDir() + "/opentty/OpenTTY-J2ME.jar", net::FileShare::DenyWrite));
+  response.info.SendHeader();
+  ASSERT_EQ(sends.size(), 1u);
+  response.info.SendBody();
+  EXPECT_EQ(sends, (std::vector<std::int64_t>{sends[0], 32768, 61705 - 32768}));
+  response.pair.Server.Intercept = nullptr;
 }
 
 TEST(TNetHTTPResponseInfo, TextWinsOverStream) {
