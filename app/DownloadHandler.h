@@ -1,0 +1,34 @@
+// Answers the handset's HTTP requests from the upload queue: a path holding
+// ".jad" gets the head suite's descriptor, rewritten so its archive URL is
+// the archive's bare file name (the queue stays as it is); any other path
+// gets the head suite's archive, and the suite leaves the queue.
+//
+// Every failure leaves as an error before the content type is set; the
+// server answers it with status 500 and the message. An empty queue (also
+// before the window has made it) gives "List index out of bounds (0)".
+//
+// Threading: called on connection threads, several at once. It reaches the
+// queue, the log and the grid only through the Uploader, whose lock and
+// main-thread hand-off make that safe; it keeps no state of its own.
+#pragma once
+
+#include "app/Uploader.h"
+#include "http/TNetHTTPRequestInfo.h"
+#include "http/TNetHTTPResponseInfo.h"
+
+namespace app {
+
+class DownloadHandler {
+ public:
+  explicit DownloadHandler(Uploader& core) : Core(core) {}
+
+  void CommandGet(const http::TNetHTTPRequestInfo& request, http::TNetHTTPResponseInfo& response);
+
+ private:
+  void ServeDescriptor(http::TNetHTTPResponseInfo& response);
+  void ServeArchive(http::TNetHTTPResponseInfo& response);
+
+  Uploader& Core;
+};
+
+}  // namespace app
