@@ -58,6 +58,14 @@ NET_ERROR_CLASS(ENetNotConnected, ENetTCPConnectionError);
 NET_ERROR_CLASS(ENetFileNotFound, ENetTCPConnectionError);
 NET_ERROR_CLASS(ENetProtocolReplyError, ENetException);
 
+// Threads and the TCP server.
+NET_ERROR_CLASS(ENetThreadError, ENetException);
+NET_ERROR_CLASS(ENetThreadTerminateAndWaitFor, ENetThreadError);
+NET_ERROR_CLASS(ENetThreadClassNotSpecified, ENetThreadError);
+NET_ERROR_CLASS(ENetTCPServerError, ENetException);
+NET_ERROR_CLASS(ENetNoExecuteSpecified, ENetTCPServerError);
+NET_ERROR_CLASS(ENetTerminateThreadTimeout, ENetTCPServerError);
+
 #undef NET_ERROR_CLASS
 
 // The fixed messages.
@@ -74,6 +82,12 @@ inline constexpr const char* kMaxLineLengthExceeded = "Max line length exceeded.
 inline constexpr const char* kObjectTypeNotSupported = "Object type not supported.";
 inline constexpr const char* kNotEnoughDataInBuffer = "Not enough data in buffer.";
 inline constexpr const char* kNoDataToRead = "No data to read.";
+inline constexpr const char* kThreadClassNotSpecified = "Thread Class Not Specified.";
+inline constexpr const char* kNoExecuteSpecified = "No execute handler found.";
+inline constexpr const char* kNoCommandHandlerFound = "No command handler found.";
+inline constexpr const char* kTerminateThreadTimeout = "Terminate Thread Timeout";
+inline constexpr const char* kTerminateAndWaitForSelfFreeing =
+    "Cannot call TerminateAndWaitFor on FreeAndTerminate threads";
 
 // The messages with placeholders, filled in.
 inline std::string InvalidPortRangeText(int min, int max) {
@@ -84,6 +98,10 @@ inline std::string CanNotBindInPortRangeText(int min, int max) {
 }
 inline std::string InvalidServiceText(const std::string& name) {
   return name + " is not a valid service.";
+}
+// The operating system refused to start a thread.
+inline std::string ThreadCreationErrorText(const std::string& reason) {
+  return "Thread creation error: " + reason;
 }
 inline std::string FileNotFoundText(const std::string& name) {
   return "File \"" + name + "\" not found";

@@ -27,6 +27,7 @@
 #include "net/TNetIOHandler.h"
 #include "net/TNetIOHandlerSocket.h"
 #include "net/TNetManagedBuffer.h"
+#include "net/TNetRFCReply.h"
 #include "net/TNetSimpleBuffer.h"
 
 namespace net {
@@ -88,6 +89,8 @@ class TNetTCPConnection : public TNetComponent {
   virtual void WriteLine(const std::string& text);
   void WriteBytes(const void* buffer, std::int64_t count, bool now = false);
   void WriteInt32(std::int32_t value, bool convert = true);
+  // Writes the reply's wire form when the reply is set; else nothing.
+  void WriteReply(const TNetRFCReply& reply);
   // Sends from the position (or the start) to the end, or size bytes; in
   // SendBufferSize blocks; with countPrefix a 4-byte big-endian count first.
   virtual void SendStream(TStream& stream, bool fromStart = true, bool countPrefix = false,
@@ -115,6 +118,10 @@ class TNetTCPConnection : public TNetComponent {
   virtual void NotifyDisconnected();
 
   bool ASCIIFilter = false;
+  // The server's greeting and the reply to the last command, as a client
+  // protocol reads them.
+  TNetRFCReply GreetingReply;
+  TNetRFCReply LastCommandReply;
   TNetManagedBuffer InputQueue;
   TNetConnectionIntercept* Intercept = nullptr;  // not owned; must outlive the connection
   TNetMaxLineAction MaxLineAction = maException;

@@ -23,6 +23,12 @@ void TNetTCPConnection::WriteLine(const std::string& text) {
   WriteText(text + "\r\n");
 }
 
+void TNetTCPConnection::WriteReply(const TNetRFCReply& reply) {
+  if (reply.IsSet()) {
+    WriteText(reply.WireForm());
+  }
+}
+
 void TNetTCPConnection::WriteInt32(std::int32_t value, bool convert) {
   auto bytes = static_cast<std::uint32_t>(value);
   if (convert) {

@@ -1,0 +1,220 @@
+#include "net/TNetThread.h"
+
+#include "net/NetErrors.h"
+
+namespace net {
+
+TNetThread::TNetThread(bool createSuspended) : StopFlag(createSuspended) {}
+
+TNetThread::~TNetThread() {
+  SelfFreeingFlag = false;
+  StopThread();
+  TNetThread::ReleaseResources();
+}
+
+void TNetThread::StopThread() {
+  {
+    std::lock_guard state(StateGuard);
+    if (!Native.Joinable() || Native.IsCurrent()) {
+      return;
+    }
+  }
+  RequestTermination();
+  Resume();
+  Native.Join();
+}
+
+bool TNetThread::IsCurrentThread() {
+  std::lock_guard state(StateGuard);
+  return Native.IsCurrent();
+}
+
+bool TNetThread::Suspended() {
+  std::lock_guard state(StateGuard);
+  return SuspendedFlag;
+}
+
+bool TNetThread::IsStopped() {
+  std::lock_guard stop(StopLock);
+  return Terminated() || StopFlag || Suspended();
+}
+
+void TNetThread::Launch() {
+  std::lock_guard stop(StopLock);
+  if (IsStopped()) {
+    StopFlag = false;
+    Resume();
+  }
+}
+
+void TNetThread::Halt() {
+  std::lock_guard stop(StopLock);
+  if (!IsStopped()) {
+    if (StopKind == skTerminate) {
+      RequestTermination();
+    }
+    StopFlag = true;
+  }
+}
+
+void TNetThread::RequestTermination() {
+  std::lock_guard stop(StopLock);
+  StopFlag = true;
+  TerminatedFlag = true;
+}
+
+void TNetThread::TerminateAndWaitFor() {
+  if (SelfFreeing()) {
+    throw ENetThreadTerminateAndWaitFor(kTerminateAndWaitForSelfFreeing);
+  }
+  RequestTermination();
+  {
+    std::lock_guard state(StateGuard);
+    if (Started) {
+      SuspendedFlag = false;
+      Wake.notify_all();
+    }
+  }
+  WaitFor();
+}
+
+void TNetThread::Resume() {
+  std::lock_guard state(StateGuard);
+  if (!Started) {
+    Reaper->Started();
+    try {
+      Native.Start(&TNetThread::Run, this, StackSize);
+    } catch (...) {
+      Reaper->Ended();
+      throw;
+    }
+    Started = true;
+  }
+  SuspendedFlag = false;
+  Wake.notify_all();
+}
+
+void TNetThread::WaitFor() {
+  Native.Join();
+}
+
+void TNetThread::ReleaseResources() {
+  AttachedData.reset();
+}
+
+void TNetThread::NotifyThreadException(const std::exception& error) {
+  if (OnException) {
+    OnException(*this, error);
+  }
+}
+
+void TNetThread::NotifyStopped() {
+  if (OnStopped) {
+    OnStopped(*this);
+  }
+}
+
+void* TNetThread::Run(void* argument) {
+  auto* self = static_cast<TNetThread*>(argument);
+  self->Body();
+  std::shared_ptr<TNetThreadReaper> reaper = self->Reaper;
+  if (!self->SelfFreeing()) {
+    reaper->Ended();
+    return nullptr;
+  }
+  TNetNativeThread handle;
+  {
+    std::lock_guard state(self->StateGuard);
+    handle = std::move(self->Native);
+  }
+  delete self;
+  reaper->Finished(std::move(handle));
+  return nullptr;
+}
+
+bool TNetThread::ParkWhileStopped() {
+  {
+    std::lock_guard stop(StopLock);
+    if (!IsStopped()) {
+      return true;
+    }
+    if (Terminated()) {
+      return false;
+    }
+    std::lock_guard state(StateGuard);
+    SuspendedFlag = true;
+  }
+  std::unique_lock state(StateGuard);
+  Wake.wait(state, [this] { return !SuspendedFlag; });
+  return !Terminated();
+}
+
+void TNetThread::RunSteps() {
+  try {
+    while (!IsStopped()) {
+      RunStep();
+    }
+  } catch (...) {
+    FinishRun();
+    throw;
+  }
+  FinishRun();
+}
+
+void TNetThread::RunOnce() {
+  try {
+    PrepareRun();
+    RunSteps();
+  } catch (...) {
+    ReleaseResources();
+    throw;
+  }
+  ReleaseResources();
+}
+
+void TNetThread::Body() {
+  std::exception_ptr failure;
+  try {
+    StartingUp();
+    while (!Terminated()) {
+      if (IsStopped()) {
+        NotifyStopped();
+        if (!ParkWhileStopped()) {
+          break;
+        }
+      }
+      RunOnce();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    ShuttingDown();
+  } catch (...) {
+    if (!failure) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+      RecordTermination(ErrorClassName(error).c_str(), error.what());
+      try {
+        NotifyThreadException(error);
+      } catch (...) {
+        // The thread ends normally whatever its exception handler does.
+      }
+    } catch (...) {
+      RecordTermination("(unknown)", "");
+    }
+    RequestTermination();
+  }
+}
+
+void TNetThread::RecordTermination(const char* className, const std::string& message) {
+  TerminatingClass = className;
+  TerminatingMessage = message;
+}
+
+}  // namespace net
