@@ -32,7 +32,11 @@ void TNetPeerThread::PrepareRun() {
     ConnectionIntercept = intercept->Accept(connection);
     if (ConnectionIntercept) {
       ConnectionIntercept->Connect(connection);
-      connection.Intercept = ConnectionIntercept.get();
+      // Deactivation reads it while closing sockets under this lock.
+      Server().PeerThreads.Locked([&](std::vector<TNetPeerThread*>&) {
+        connection.Intercept = ConnectionIntercept.get();
+        return 0;
+      });
     }
   }
   Server().NotifyConnect(*this);

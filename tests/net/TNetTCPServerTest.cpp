@@ -130,6 +130,7 @@ TEST_F(ServerTest, Activation_EmptyBindingsListenOnDefaultPortOnEveryAddress) {
   Server.SetActive(true);
   EXPECT_TRUE(Server.Active());
   EXPECT_EQ(Server.Bindings().Count(), 1);
+  Server.SetActive(false);  // before the handler it refers to goes
 }
 
 TEST_F(ServerTest, Activation_PortInUseRaisesBindErrorAndListensNowhere) {
@@ -225,6 +226,22 @@ TEST_F(ServerTest, Echo_HundredClientsAtOnceEachGetTheirOwnAnswer) {
     }
     EXPECT_TRUE(trace.OnPeerThreadOnly);
   }
+}
+
+TEST_F(ServerTest, ListenerFailure_GoesToOnListenExceptionAndAcceptingGoesOn) {
+  Server.PeerThreadClass = nullptr;
+  Server.OnListenException = [this](net::TNetListenerThread&, const std::exception& error) {
+    Log.Add(std::string("listen ") + error.what());
+  };
+  const int port = Start();
+  for (int i = 0; i < 2; ++i) {
+    TestClient client(port);
+    EXPECT_TRUE(client.ReadToClose());  // the half-made connection is freed
+  }
+  auto entries = Log.Snapshot();
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), "listen Thread Class Not Specified."), 2);
+  EXPECT_TRUE(Server.PeerThreads.IsEmpty());
+  EXPECT_TRUE(Server.ThreadMgr()->ManagedThreads.IsEmpty());
 }
 
 struct MaxConnectionCase {

@@ -31,6 +31,7 @@ class JournalThread : public net::TNetThread {
   std::atomic<bool> FailStep{false};
   std::atomic<bool> FailPrepare{false};
   std::atomic<bool>* Destroyed = nullptr;
+  const std::atomic<bool>* HoldUntil = nullptr;  // steps wait while it is false
 
  protected:
   void StartingUp() override { Note("start"); }
@@ -44,6 +45,10 @@ class JournalThread : public net::TNetThread {
   void RunStep() override {
     if (FailStep) {
       throw net::ENetTCPServerError("step failed");
+    }
+    if (HoldUntil != nullptr && !*HoldUntil) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return;
     }
     if (++StepCount == HaltAfter) {
       Halt();
@@ -139,8 +144,10 @@ TEST(TNetThread, SelfFreeingThreadRefusesTerminateAndWaitForAndFreesItself) {
   auto* thread = new Watched;
   thread->Destroyed = &destroyed;
   thread->Reaper = reaper;
+  std::atomic<bool> proceed{false};
+  thread->HoldUntil = &proceed;
   thread->SetSelfFreeing(true);
-  thread->HaltAfter = 1000000;
+  thread->HaltAfter = 3;
   thread->Launch();
   try {
     thread->TerminateAndWaitFor();
@@ -148,7 +155,7 @@ TEST(TNetThread, SelfFreeingThreadRefusesTerminateAndWaitForAndFreesItself) {
   } catch (const net::ENetThreadTerminateAndWaitFor& error) {
     EXPECT_STREQ(error.what(), "Cannot call TerminateAndWaitFor on FreeAndTerminate threads");
   }
-  thread->RequestTermination();  // the last touch: it may be gone right after
+  proceed = true;  // it halts itself and is gone: no touching it from here on
   reaper->WaitIdle();
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(reaper->Running(), 0);
