@@ -238,8 +238,11 @@ TEST_F(ServerTest, ListenerFailure_GoesToOnListenExceptionAndAcceptingGoesOn) {
     TestClient client(port);
     EXPECT_TRUE(client.ReadToClose());  // the half-made connection is freed
   }
-  auto entries = Log.Snapshot();
-  EXPECT_EQ(std::count(entries.begin(), entries.end(), "listen Thread Class Not Specified."), 2);
+  // The event fires just after the connection is freed.
+  EXPECT_TRUE(WaitUntil([&] {
+    auto entries = Log.Snapshot();
+    return std::count(entries.begin(), entries.end(), "listen Thread Class Not Specified.") == 2;
+  }));
   EXPECT_TRUE(Server.PeerThreads.IsEmpty());
   EXPECT_TRUE(Server.ThreadMgr()->ManagedThreads.IsEmpty());
 }
