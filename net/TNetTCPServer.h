@@ -22,7 +22,9 @@
 // manager's ManagedThreads each have their own lock. A derived server must
 // deactivate in its own destructor when its ExecutePeer uses its own
 // members. Destruction waits for every peer thread, however long that
-// takes, because a peer still running would use the server.
+// takes, because a peer still running would use the server. A thread
+// manager, I/O handler or intercept the server refers to without owning it
+// must stay alive while the server is active (or be unset first).
 #pragma once
 
 #include <exception>
