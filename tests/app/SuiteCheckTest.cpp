@@ -13,6 +13,20 @@
 
 #include "tests/support/TempDir.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SUITE_CHECK_TEST_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(SUITE_CHECK_TEST_TSAN)
+// libzip converts entry times with mktime, which resets glibc's time zone
+// under a lock that the thread sanitizer cannot see (glibc is not built with
+// it). Added to whatever suppressions file the run names.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:tzset_internal\n";
+}
+#endif
+
 namespace {
 
 using app::AttributeList;
@@ -86,13 +100,17 @@ class Suite {
     WriteZip(Archive(), entries);
     FitSize();
   }
-  // Makes the archive's first entry claim 100 bytes in both of its headers,
-  // whatever its data inflates to.
-  void UnderstateFirstEntry() {
+  // Overwrites a 4-byte field of the archive's first entry in both of its
+  // headers: local offset 14 is the CRC, 22 the size; the central header has
+  // each 2 bytes further on.
+  void PatchFirstEntry(std::size_t localOffset, std::uint32_t value) {
     std::string bytes = FileText(Archive());
-    for (auto [signature, offset] : {std::pair{"PK\3\4", 22}, std::pair{"PK\1\2", 24}}) {
+    for (auto [signature, offset] :
+         {std::pair{"PK\3\4", localOffset}, std::pair{"PK\1\2", localOffset + 2}}) {
       std::size_t at = bytes.find(signature) + offset;
-      bytes.replace(at, 4, std::string("\x64\0\0\0", 4));
+      for (int shift = 0; shift < 32; shift += 8) {
+        bytes[at++] = static_cast<char>((value >> shift) & 0xff);
+      }
     }
     ArchiveBytes(bytes);
   }
@@ -216,10 +234,19 @@ INSTANTIATE_TEST_SUITE_P(
             "manifest that states a small size but inflates beyond the limit",
             [](Suite& s) {
               s.ArchiveEntries({{"META-INF/MANIFEST.MF", kBigManifest}, {"OpenTTY.class", "code"}});
-              s.UnderstateFirstEntry();
+              s.PatchFirstEntry(22, 100);
             },
             907,
             Rejected(907, "the archive's META-INF/MANIFEST.MF is larger than 4 MiB"),
+            {}},
+        SuiteCase{
+            "manifest whose data does not match its checksum",
+            [](Suite& s) {
+              s.ArchiveEntries({{"META-INF/MANIFEST.MF", kManifest}, {"OpenTTY.class", "code"}});
+              s.PatchFirstEntry(14, 0x12345678);
+            },
+            907,
+            Rejected(907, "the archive's META-INF/MANIFEST.MF cannot be read (CRC error)"),
             {}},
         SuiteCase{"archive missing",
                   [](Suite& s) { fs::remove(s.Archive()); },
