@@ -39,15 +39,18 @@ void Uploader::UpdateList() {
       for (int col = 0; col < 3; ++col) {
         View.SetGridCell(col, 1, std::string());
       }
+      View.SetGridRowVerdict(1, SuiteVerdict{});
     }
   });
   for (std::size_t i = 0; i < entries.size(); ++i) {
     JADinfo info = ReadJADinfo(entries[i]);
+    SuiteVerdict verdict = Checker.Check(entries[i]);
     int row = static_cast<int>(i) + 1;
-    Hand.Post([this, row, info = std::move(info)] {
+    Hand.Post([this, row, info = std::move(info), verdict = std::move(verdict)] {
       View.SetGridCell(0, row, info.Name);
       View.SetGridCell(1, row, info.Version);
       View.SetGridCell(2, row, info.Size);
+      View.SetGridRowVerdict(row, verdict);
     });
   }
 }

@@ -4,7 +4,9 @@
 //
 // The core keeps no widgets: it reads descriptors and the queue on the
 // calling thread and hands every log line and grid write to the main thread
-// through its dispatcher, in the order asked.
+// through its dispatcher, in the order asked. Each grid row also gets the
+// suite check's verdict (what a handset would say of the suite), which the
+// window may show as a tint and a tooltip; it never changes a cell text.
 //
 // Threading: every operation may be called from the main thread and from any
 // number of connection threads at once. The queue has its own lock.
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "app/MainThreadDispatcher.h"
+#include "app/SuiteCheck.h"
 #include "app/UploadQueue.h"
 #include "app/UploaderView.h"
 
@@ -67,6 +70,7 @@ class Uploader {
   MainThreadDispatcher Hand;
   Clock Now;
   UploadQueue Queue;
+  SuiteCheck Checker;      // predicts each row's handset verdict; caches by file stamps
   std::mutex RefreshLock;  // serializes UpdateList, see above
 };
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "app/SuiteCheck.h"
+
 namespace app {
 
 class UploaderView {
@@ -20,6 +22,10 @@ class UploaderView {
   virtual void SetGridRowCount(int rows) = 0;
   // Sets the text of the grid cell at column col, row row.
   virtual void SetGridCell(int col, int row, const std::string& text) = 0;
+  // Shows what a handset would say of the suite in a grid row (row from 1);
+  // an empty verdict text clears the row's note. Windows that show no notes
+  // ignore it.
+  virtual void SetGridRowVerdict(int /*row*/, const SuiteVerdict& /*verdict*/) {}
   // Asks the main thread to call MainThreadDispatcher::Drain soon. Called
   // from any thread; must not wait for the main thread.
   virtual void RequestDrain() = 0;

@@ -1,7 +1,10 @@
 #include "ui/TForm1.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QStyledItemDelegate>
 
 #include "app/JADinfo.h"
@@ -27,6 +30,17 @@ QString FromBytes(const std::string& text) {
   return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The local descriptor files among dropped URLs, in their order.
+QStringList DroppedDescriptors(const QMimeData* data) {
+  QStringList descriptors;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile() && url.toLocalFile().endsWith(".jad", Qt::CaseInsensitive)) {
+      descriptors << url.toLocalFile();
+    }
+  }
+  return descriptors;
+}
+
 std::optional<QString> RunModally(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
@@ -47,6 +61,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::BuildControls() {
   setObjectName("Form1");
+  setAcceptDrops(true);
   setWindowTitle("Quorvane XXXX Java Uploader");
   ApplyClassicLook(*this);
   // Outer frame 373 x 314 at (259, 251): a sizeable frame of 4 pixels on each
@@ -142,7 +157,11 @@ void TForm1::AddButtonClick(QObject*) {
   if (!chosen) {
     return;
   }
-  std::string archivePath = app::ArchivePathOf(QFile::encodeName(*chosen).toStdString());
+  AddDescriptor(QFile::encodeName(*chosen).toStdString());
+}
+
+void TForm1::AddDescriptor(const std::string& descriptorPath) {
+  std::string archivePath = app::ArchivePathOf(descriptorPath);
   if (net::FileExists(archivePath)) {
     Log("Midlet added to file list");
     FileAdd(archivePath);
@@ -165,6 +184,23 @@ void TForm1::Button1Click(QObject*) {
   }
 }
 
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedDescriptors(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  for (const QString& descriptor : DroppedDescriptors(event->mimeData())) {
+    try {
+      AddDescriptor(QFile::encodeName(descriptor).toStdString());
+    } catch (const std::exception& error) {
+      ShowHandlerError(this, error);
+    }
+  }
+  event->acceptProposedAction();
+}
+
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   ToolBar1->setGeometry(0, 0, width(), 29);
@@ -181,6 +217,10 @@ void TForm1::SetGridRowCount(int rows) {
 
 void TForm1::SetGridCell(int col, int row, const std::string& text) {
   FileGrid->SetCell(col, row, FromBytes(text));
+}
+
+void TForm1::SetGridRowVerdict(int row, const app::SuiteVerdict& verdict) {
+  FileGrid->SetRowNote(row, verdict.Rejected(), FromBytes(verdict.Text()));
 }
 
 void TForm1::RequestDrain() {

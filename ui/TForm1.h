@@ -55,6 +55,11 @@ class TForm1 : public QWidget, public app::UploaderView {
   void RemoveButtonClick(QObject* sender);
   void Button1Click(QObject* sender);
 
+  // Queues the suite of a descriptor exactly as the Add button does once a
+  // file has been chosen: "Midlet added to file list" and FileAdd when its
+  // archive exists, "JAR archive not found" otherwise.
+  void AddDescriptor(const std::string& descriptorPath);
+
   QToolBar* ToolBar1;
   QPushButton* AddButton;
   QPushButton* RemoveButton;
@@ -66,12 +71,17 @@ class TForm1 : public QWidget, public app::UploaderView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Descriptor files dropped on the window are added one by one, as if each
+  // had been chosen in the Add dialog; other files are ignored.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // app::UploaderView, on the main thread.
   void AppendLogLine(const std::string& line) override;
   void SetGridRowCount(int rows) override;
   void SetGridCell(int col, int row, const std::string& text) override;
+  void SetGridRowVerdict(int row, const app::SuiteVerdict& verdict) override;
   void RequestDrain() override;
 
   void BuildControls();

@@ -6,6 +6,7 @@ namespace ui {
 
 namespace {
 constexpr int kRowHeight = 18;
+const QColor kRejectedTint(255, 214, 214);
 constexpr int kColumnWidths[] = {201, 64, 64};
 }  // namespace
 
@@ -50,6 +51,27 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
   } else {
     setItem(row - 1, col, new QTableWidgetItem(text));  // the table owns it
   }
+}
+
+void TStringGrid::SetRowNote(int row, bool tinted, const QString& toolTip) {
+  for (int col = 0; col < columnCount(); ++col) {
+    if (item(row - 1, col) == nullptr) {
+      SetCell(col, row, QString());
+    }
+    QTableWidgetItem* cell = item(row - 1, col);
+    cell->setBackground(tinted ? QBrush(kRejectedTint) : QBrush());
+    cell->setToolTip(toolTip);
+  }
+}
+
+bool TStringGrid::RowTinted(int row) const {
+  const QTableWidgetItem* cell = item(row - 1, 0);
+  return cell && cell->background().style() != Qt::NoBrush;
+}
+
+QString TStringGrid::RowToolTip(int row) const {
+  const QTableWidgetItem* cell = item(row - 1, 0);
+  return cell ? cell->toolTip() : QString();
 }
 
 int TStringGrid::Row() const {

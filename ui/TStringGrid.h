@@ -19,6 +19,11 @@ class TStringGrid : public QTableWidget {
   void SetRowCount(int rows);
   QString Cell(int col, int row) const;
   void SetCell(int col, int row, const QString& text);
+  // Tints a data row (or clears its tint) and sets the tooltip of its cells.
+  void SetRowNote(int row, bool tinted, const QString& toolTip);
+  bool RowTinted(int row) const;
+  QString RowToolTip(int row) const;
+
   // The row holding the focus, at least 1 (row 0 is fixed).
   int Row() const;
   void SetRow(int row);

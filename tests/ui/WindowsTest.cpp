@@ -2,11 +2,14 @@
 // the error boxes and the hand-off of updates from other threads.
 #include <QApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
 #include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <stdexcept>
@@ -277,6 +280,68 @@ class WindowsTest : public QObject {
                                              "Midlet removed", "Midlet list is empty!"}));
     QCOMPARE(form.FileGrid->Cell(0, 1), QString());
     QCOMPARE(form.logbox->currentIndex(), 3);
+  }
+
+  void rowsShowWhatAHandsetWouldSay() {
+    TempDir dir;
+    TForm1 form;
+    std::string fixtures = testsupport::FixturesDir() + "/opentty/";
+    form.AddDescriptor(fixtures + "OpenTTY-J2ME.jad");
+    // The same real suite with a descriptor that states one byte more.
+    std::string jad = dir.Write("Off.jad", "");
+    std::filesystem::copy_file(fixtures + "OpenTTY-J2ME.jar", dir.Path("Off.jar"));
+    std::ifstream original(fixtures + "OpenTTY-J2ME.jad", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(original)), {});
+    text.replace(text.find("61705"), 5, "61706");
+    dir.Write("Off.jad", text);
+    form.AddDescriptor(jad);
+
+    QCOMPARE(form.FileGrid->Cell(0, 1), QString("OpenTTY"));
+    QCOMPARE(form.FileGrid->Cell(2, 2), QString("61706"));
+    QVERIFY(!form.FileGrid->RowTinted(1));
+    QVERIFY(form.FileGrid->RowToolTip(1).startsWith("Handset should accept it"));
+    QVERIFY(form.FileGrid->RowTinted(2));
+    QCOMPARE(form.FileGrid->RowToolTip(2),
+             QString("Handset would reject it: 904, the archive has 61705 bytes but the "
+                     "descriptor says 61706"));
+    QCOMPARE(LogMessages(form),
+             (QStringList{"Midlet added to file list", "Midlet added to file list"}));
+
+    // Removing the good suite moves the rejected one up, with its note.
+    form.FileGrid->SetRow(1);
+    form.RemoveButton->click();
+    QVERIFY(form.FileGrid->RowTinted(1));
+    form.RemoveButton->click();
+    QVERIFY(!form.FileGrid->RowTinted(1));
+    QCOMPARE(form.FileGrid->RowToolTip(1), QString());
+  }
+
+  void droppedDescriptorsAreAddedOneByOne() {
+    TempDir dir;
+    TForm1 form;
+    QString first = Suite(dir, "First", "1");
+    QString second = Suite(dir, "Second", "2");
+    QString other = QString::fromStdString(dir.Write("notes.txt", "hello"));
+    QMimeData data;
+    data.setUrls(
+        {QUrl::fromLocalFile(first), QUrl::fromLocalFile(other), QUrl::fromLocalFile(second)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    QCOMPARE(LogMessages(form),
+             (QStringList{"Midlet added to file list", "Midlet added to file list"}));
+    QCOMPARE(form.FileGrid->Cell(0, 1), QString("First"));
+    QCOMPARE(form.FileGrid->Cell(0, 2), QString("Second"));
+
+    // A drop of other files only is refused.
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(other)});
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(&form, &refused);
+    QVERIFY(!refused.isAccepted());
   }
 
   void errorTexts() {
