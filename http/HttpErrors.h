@@ -64,6 +64,17 @@ class ENetHTTPCannotSwitchSessionStateWhenActive : public ENetHTTPServerError {
   }
 };
 
+// A request beyond the server's limits (too many or too long header lines,
+// too large a body): the connection is closed without an answer.
+class ENetHTTPRequestTooLarge : public ENetHTTPServerError {
+ public:
+  using ENetHTTPServerError::ENetHTTPServerError;
+  const char* ClassName() const noexcept override { return "ENetHTTPRequestTooLarge"; }
+};
+
+inline constexpr const char* kRequestHeaderTooLarge = "Request header too large.";
+inline constexpr const char* kRequestBodyTooLarge = "Request body too large.";
+
 // A response's status line and headers written a second time.
 class ENetHTTPHeaderAlreadyWritten : public ENetHTTPServerError {
  public:

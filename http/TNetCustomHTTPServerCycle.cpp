@@ -1,0 +1,139 @@
+// The connection cycle of the HTTP server: read a request, decode it, call
+// the handler, write the response, and go on while the response keeps the
+// connection open.
+#include <algorithm>
+
+#include "http/HttpErrors.h"
+#include "http/RequestDecoding.h"
+#include "http/TNetCustomHTTPServer.h"
+#include "http/TextHelpers.h"
+#include "net/NetErrors.h"
+#include "net/SocketErrors.h"
+
+namespace http {
+
+namespace {
+
+bool IsHandledMethod(const std::string& method) {
+  return method == "GET" || method == "POST" || method == "HEAD";
+}
+
+std::string RemoteAddressOf(net::TNetTCPServerConnection& connection) {
+  net::TNetIOHandlerSocket* handler = connection.SocketHandler();
+  return handler != nullptr && handler->Binding() != nullptr ? handler->Binding()->RemoteIP
+                                                             : std::string();
+}
+
+// After a failure the connection is closed; a second failure while closing
+// must not hide the first.
+void CloseAfterFailure(net::TNetTCPServerConnection& connection) {
+  try {
+    connection.CloseConnection();
+  } catch (...) {
+    // The failure that ended the cycle is the one reported.
+  }
+}
+
+}  // namespace
+
+bool TNetCustomHTTPServer::ExecutePeer(net::TNetPeerThread& thread) {
+  net::TNetTCPServerConnection& connection = *thread.PeerConnection();
+  try {
+    bool closeFlag = !KeepAlive;
+    do {
+      closeFlag = ServeRequest(thread, connection, closeFlag);
+    } while (!closeFlag);
+  } catch (const net::ENetSocketError& error) {
+    CloseAfterFailure(connection);
+    if (error.ErrorNumber == net::kErrConnectionReset) {
+      return true;  // the client went away: nothing to report
+    }
+    throw;
+  } catch (const net::ENetClosedSocket&) {
+    CloseAfterFailure(connection);
+    return true;
+  } catch (...) {
+    CloseAfterFailure(connection);
+    throw;
+  }
+  connection.CloseConnection();
+  return true;
+}
+
+bool TNetCustomHTTPServer::ServeRequest(net::TNetPeerThread& thread,
+                                        net::TNetTCPServerConnection& connection, bool closeFlag) {
+  const std::string line = connection.ReadLine();
+  const TNetRequestLine parts = SplitRequestLine(line);
+  if (!IsHandledMethod(parts.Method) || !OnCommandGet) {
+    // Neither headers nor body of such a request are read.
+    DispatchOther(thread, parts.Method, parts.Target, parts.Version);
+    return closeFlag;
+  }
+  TNetHTTPRequestInfo request;
+  request.RequestLine = line;
+  request.RemoteAddress = RemoteAddressOf(connection);
+  request.RequestMethod = parts.Method;
+  ReadRequestHeaders(connection, request, RequestLimits);
+  ReadBody(thread, connection, request);
+  DecodeRequestTarget(request, parts.Target, parts.Version, ParseParams);
+
+  TNetHTTPResponseInfo response(&connection);
+  bool continueProcessing = true;
+  PrepareResponse(thread, request, response, continueProcessing);
+  if (continueProcessing) {
+    CallHandler(thread, request, response);
+  }
+  SendResponse(response);
+  return response.CloseAfterResponse();
+}
+
+// The body goes into the stream MakePostStream supplies, which stays with
+// the request; without one, into a text stream that only lends its text.
+void TNetCustomHTTPServer::ReadBody(net::TNetPeerThread& thread,
+                                    net::TNetTCPServerConnection& connection,
+                                    TNetHTTPRequestInfo& request) {
+  request.PostStream.reset();
+  MakePostStream(thread, request.PostStream);
+  const bool ownStream = !request.PostStream;
+  if (ownStream) {
+    request.PostStream = std::make_unique<net::TStringStream>();
+  }
+  ReceiveRequestBody(connection, request, *request.PostStream, RequestLimits);
+  TakeTextBody(request, request.PostStream.get());
+  if (ownStream) {
+    request.PostStream.reset();
+  }
+}
+
+void TNetCustomHTTPServer::PrepareResponse(net::TNetPeerThread& thread,
+                                           TNetHTTPRequestInfo& request,
+                                           TNetHTTPResponseInfo& response,
+                                           bool& continueProcessing) {
+  response.SetCloseAfterResponse(!KeepAlive);
+  FindRequestSession(thread, request, response, continueProcessing);
+  if (!Trim(ServerSoftware).empty()) {
+    response.Server = ServerSoftware;  // with its blanks
+  }
+}
+
+// An error of the handler becomes a 500 answer with its message as body.
+void TNetCustomHTTPServer::CallHandler(net::TNetPeerThread& thread, TNetHTTPRequestInfo& request,
+                                       TNetHTTPResponseInfo& response) {
+  try {
+    DispatchGet(thread, request, response);
+  } catch (const std::exception& error) {
+    response.SetResponseCode(500);
+    response.BodyText = error.what();
+  }
+}
+
+void TNetCustomHTTPServer::SendResponse(TNetHTTPResponseInfo& response) {
+  if (!response.HeaderSent()) {
+    response.SendHeader();
+  }
+  if (!response.BodyText.empty() || response.BodyStream() != nullptr) {
+    response.SendBody();
+  }
+}
+
+}  // namespace http

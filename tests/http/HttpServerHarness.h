@@ -1,0 +1,134 @@
+// Test helpers for the HTTP server: a raw client on 127.0.0.1 that sends
+// bytes, shuts down its sending side or resets, and reads what arrives; and
+// a harness that runs a TNetHTTPServer on a port the system picks and
+// records the errors its connection threads report.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "http/TNetHTTPServer.h"
+#include "net/Exception.h"
+
+namespace testsupport {
+
+// True once condition holds, false after timeoutMs.
+inline bool Eventually(const std::function<bool()>& condition, int timeoutMs = 5000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+class RawClient {
+ public:
+  explicit RawClient(int port) : Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(Fd);
+      throw std::runtime_error("connect failed");
+    }
+  }
+  ~RawClient() { Close(); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  void Send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = ::send(Fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) {
+        return;  // the server closed: what it answered is still readable
+      }
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+  // The client has nothing more to send; it can still read.
+  void ShutdownWrite() { ::shutdown(Fd, SHUT_WR); }
+  // Ends the connection with a reset instead of an orderly close.
+  void Reset() {
+    linger hard{1, 0};
+    ::setsockopt(Fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    Close();
+  }
+  void Close() {
+    if (Fd >= 0) {
+      ::close(Fd);
+      Fd = -1;
+    }
+  }
+  // Reads until at least count bytes arrived, the server closed (or reset)
+  // or 5 s passed without a byte. A count of 0 reads to the close.
+  std::string Read(std::size_t count = 0) {
+    while (!Closed && (count == 0 || Received.size() < count)) {
+      pollfd wait{Fd, POLLIN, 0};
+      if (::poll(&wait, 1, 5000) != 1) {
+        break;
+      }
+      char block[65536];
+      const ssize_t got = ::recv(Fd, block, sizeof block, 0);
+      if (got <= 0) {
+        Closed = true;
+        break;
+      }
+      Received.append(block, static_cast<std::size_t>(got));
+    }
+    return Received;
+  }
+  bool ServerClosed() const { return Closed; }
+
+ private:
+  int Fd;
+  bool Closed = false;
+  std::string Received;
+};
+
+// A TNetHTTPServer on 127.0.0.1 and a port the system picks, with the
+// errors of its connection threads recorded as class names.
+class ServerHarness {
+ public:
+  ServerHarness() {
+    Server.OnException = [this](net::TNetPeerThread&, const std::exception& error) {
+      std::lock_guard lock(Guard);
+      Errors.push_back(net::ErrorClassName(error));
+    };
+  }
+
+  int Start() {
+    net::TNetSocketHandle& binding = Server.Bindings().Add();
+    binding.IP = "127.0.0.1";
+    binding.Port = 0;
+    Server.SetActive(true);
+    return binding.Port;
+  }
+  // The recorded errors, once every connection thread has ended.
+  std::vector<std::string> ErrorsAfterPeersEnd() {
+    Eventually([this] { return Server.PeerThreads.IsEmpty(); });
+    std::lock_guard lock(Guard);
+    return Errors;
+  }
+
+  std::mutex Guard;
+  std::vector<std::string> Errors;  // guarded by Guard; declared before the server
+  http::TNetHTTPServer Server;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,264 @@
+// The connection cycle over loopback: what a raw client receives, byte for
+// byte, for requests of every kind, and which error ended the connection
+// when nothing was answered.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "http/TNetHTTPServer.h"
+#include "http/TextHelpers.h"
+#include "tests/http/HttpServerHarness.h"
+
+namespace {
+
+using http::TNetHTTPRequestInfo;
+using http::TNetHTTPResponseInfo;
+using http::TNetHTTPServer;
+using testsupport::RawClient;
+using testsupport::ServerHarness;
+
+// The request as the handler saw it, one field per line.
+std::string Describe(const TNetHTTPRequestInfo& request) {
+  std::string headers;
+  for (const std::string& line : request.HeaderLines.Strings()) {
+    headers += "[" + line + "]";
+  }
+  std::string text = "method=" + request.RequestMethod + "\npath=" + request.RequestPath +
+                     "\nversion=" + request.ProtocolVersion + "\nquery=" + request.QueryText +
+                     "\nform=" + request.FormText + "\nheaders=" + headers;
+  if (request.AuthPresent) {
+    text += "\nauth=" + request.AuthUser + ":" + request.AuthPassword;
+  }
+  if (request.PostStream) {
+    text += "\nstream=" + std::to_string(request.PostStream->Size());
+  }
+  return text;
+}
+
+enum class Handler { Echo, Throw, HeaderThenThrow };
+
+void Handle(Handler kind, TNetHTTPRequestInfo& request, TNetHTTPResponseInfo& response) {
+  switch (kind) {
+    case Handler::Echo:
+      response.BodyText = Describe(request);
+      return;
+    case Handler::Throw:
+      throw std::out_of_range("List index out of bounds (0)");
+    case Handler::HeaderThenThrow:
+      response.ContentType = "text/plain";
+      response.SendHeader();
+      throw std::runtime_error("late failure");
+  }
+}
+
+// A 200 answer as the cycle writes it with the server's defaults.
+std::string Answer(const std::string& body, const std::string& connection = "close") {
+  return "HTTP/1.1 200 OK\r\nConnection: " + connection +
+         "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nServer: NetLibrary/1.0\r\n\r\n" + body;
+}
+
+std::string Echoed(const std::string& method, const std::string& path, const std::string& version,
+                   const std::string& rest = "") {
+  return "method=" + method + "\npath=" + path + "\nversion=" + version + rest;
+}
+
+std::string Lines(int count, const std::string& line) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+struct CycleCase {
+  const char* Name;
+  std::string Request;
+  std::string Expected;                  // empty: the connection is closed without an answer
+  std::vector<std::string> Errors = {};  // reported by the connection thread
+  std::function<void(TNetHTTPServer&)> Configure = nullptr;
+  Handler Kind = Handler::Echo;
+  bool ShutdownWrite = false;
+  bool ResetAfterSend = false;
+  std::string Other = "";  // what reached OnCommandOther
+};
+
+const std::string kNoExtras = "\nquery=\nform=\nheaders=";
+
+std::vector<CycleCase> Cases() {
+  const std::string tooLong = std::string(15000, 'x');
+  return {
+      {"LowerCaseGet", "get /a.jad HTTP/1.1\r\nHost: h\r\n\r\n",
+       Answer(Echoed("GET", "/a.jad", "HTTP/1.1", "\nquery=\nform=\nheaders=[Host: h]"))},
+      {"LowerCaseHead", "head /x HTTP/1.0\r\n\r\n",
+       Answer(Echoed("HEAD", "/x", "HTTP/1.0", kNoExtras))},
+      {"LowerCasePostWithLengthZero", "post /x HTTP/1.0\r\nContent-Length: 0\r\n\r\n",
+       Answer(Echoed("POST", "/x", "HTTP/1.0", "\nquery=\nform=\nheaders=[Content-Length: 0]"))},
+      {"TargetWithBlankKeepsIt", "GET /a b.jad HTTP/1.1\r\n\r\n",
+       Answer(Echoed("GET", "/a b.jad", "HTTP/1.1", kNoExtras))},
+      {"NoVersionMakesTargetTheVersion", "GET /only\r\n\r\n",
+       Answer(Echoed("GET", "", "/only", kNoExtras))},
+      {"AsteriskTarget", "GET * HTTP/1.1\r\n\r\n",
+       Answer(Echoed("GET", "*", "HTTP/1.1", kNoExtras))},
+      {"QueryAndDotStuffedHeader", "GET /p?a=1&b=%41 HTTP/1.1\r\n..X: .y\r\n\r\n",
+       Answer(Echoed("GET", "/p", "HTTP/1.1", "\nquery=a=1&b=%41\nform=\nheaders=[.X: .y]"))},
+      {"NoBlankClosesWithoutAnswer", "NOBLANK\r\n", "", {"ENetHTTPErrorParsingCommand"}},
+      {"EmptyLineClosesWithoutAnswer",
+       "\r\nGET / HTTP/1.1\r\n\r\n",
+       "",
+       {"ENetHTTPErrorParsingCommand"}},
+      {"PutGoesToOtherUnreadAndUnanswered",
+       "PUT /up?x=1 HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello",
+       "",
+       {},
+       nullptr,
+       Handler::Echo,
+       false,
+       false,
+       "PUT|/up?x=1|HTTP/1.1"},
+      {"OptionsGoesToOther",
+       "options * HTTP/1.1\r\n\r\n",
+       "",
+       {},
+       nullptr,
+       Handler::Echo,
+       false,
+       false,
+       "OPTIONS|*|HTTP/1.1"},
+      {"PostWithBody", "POST /f HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello",
+       Answer(
+           Echoed("POST", "/f", "HTTP/1.1", "\nquery=\nform=hello\nheaders=[Content-Length: 5]"))},
+      {"PostWithoutLengthReadsUntilClientShutsDown",
+       "POST /f?q HTTP/1.0\r\n\r\nto the end",
+       Answer(Echoed("POST", "/f", "HTTP/1.0", "\nquery=q\nform=to the end\nheaders=")),
+       {},
+       nullptr,
+       Handler::Echo,
+       true},
+      {"NegativeLengthReadsNoBody", "POST /f HTTP/1.0\r\nContent-Length: -5\r\n\r\n",
+       Answer(Echoed("POST", "/f", "HTTP/1.0", "\nquery=\nform=\nheaders=[Content-Length: -5]"))},
+      {"BodyIntoCallersStreamStaysWithRequest",
+       "POST /f HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc",
+       Answer(Echoed("POST", "/f", "HTTP/1.1",
+                     "\nquery=\nform=\nheaders=[Content-Length: 3]\nstream=3")),
+       {},
+       [](TNetHTTPServer& server) {
+         server.OnCreatePostStream = [](net::TNetPeerThread&, std::unique_ptr<net::TStream>& s) {
+           s = std::make_unique<net::TMemoryStream>();
+         };
+       }},
+      {"HandlerErrorGives500WithMessage",
+       "GET / HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 500 Internal Server Error\r\nConnection: close\r\nContent-Type: text/html\r\n"
+       "Content-Length: 28\r\nServer: NetLibrary/1.0\r\n\r\nList index out of bounds (0)",
+       {},
+       nullptr,
+       Handler::Throw},
+      {"HeaderSentThenErrorAddsOnlyTheMessage",
+       "GET / HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: text/plain\r\n"
+       "Server: NetLibrary/1.0\r\n\r\nlate failure",
+       {},
+       nullptr,
+       Handler::HeaderThenThrow},
+      {"OtherAuthorizationSchemeClosesWithoutAnswer",
+       "GET / HTTP/1.1\r\nAuthorization: Digest abc\r\n\r\n",
+       "",
+       {"ENetHTTPUnsupportedAuthorisationScheme"}},
+      {"OddLengthBase64ClosesWithoutAnswer",
+       "GET / HTTP/1.1\r\nAuthorization: Basic dXNlcjpwYXNzA\r\n\r\n",
+       "",
+       {"ENetException"}},
+      {"LowerCaseBasicAccepted", "GET / HTTP/1.1\r\nAuthorization: basic dXNlcjpwYXNz\r\n\r\n",
+       Answer(Echoed("GET", "/", "HTTP/1.1",
+                     "\nquery=\nform=\nheaders=[Authorization: basic dXNlcjpwYXNz]"
+                     "\nauth=user:pass"))},
+      {"KeepAliveServesSecondRequestOnOneConnection",
+       "GET /1 HTTP/1.1\r\nConnection: close\r\n\r\nGET /2 HTTP/1.1\r\n\r\n",
+       Answer(Echoed("GET", "/1", "HTTP/1.1", "\nquery=\nform=\nheaders=[Connection: close]"),
+              "keep-alive") +
+           Answer(Echoed("GET", "/2", "HTTP/1.1", kNoExtras), "keep-alive"),
+       {"ENetConnClosedGracefully"},  // the client's close ends the wait for a third
+       [](TNetHTTPServer& server) { server.KeepAlive = true; }},
+      {"ServerSoftwareKeepsItsBlanks",
+       "GET / HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: text/html\r\nContent-Length: 2\r\n"
+       "Server:  Uploader 1 \r\n\r\nok",
+       {},
+       [](TNetHTTPServer& server) {
+         server.ServerSoftware = " Uploader 1 ";
+         server.OnCommandGet = [](net::TNetPeerThread&, TNetHTTPRequestInfo&,
+                                  TNetHTTPResponseInfo& response) { response.BodyText = "ok"; };
+       }},
+      {"ResetByClientEndsQuietly", "GET /partial", "", {}, nullptr, Handler::Echo, false, true},
+      {"TooManyHeaderLinesCloseWithoutAnswer",
+       "GET / HTTP/1.1\r\n" + Lines(1001, "X: y") + "\r\n",
+       "",
+       {"ENetHTTPRequestTooLarge"}},
+      {"TooManyHeaderBytesCloseWithoutAnswer",
+       "GET / HTTP/1.1\r\n" + Lines(5, "X: " + tooLong) + "\r\n",
+       "",
+       {"ENetHTTPRequestTooLarge"}},
+      {"HugeContentLengthClosesAtOnce",
+       "POST / HTTP/1.1\r\nContent-Length: 67108865\r\n\r\n",
+       "",
+       {"ENetHTTPRequestTooLarge"}},
+      {"OverflowingContentLengthClosesAtOnce",
+       "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n",
+       "",
+       {"ENetHTTPRequestTooLarge"}},
+      {"BodyWithoutLengthPastTheLimitCloses",
+       "POST / HTTP/1.1\r\n\r\n" + std::string(2000, 'b'),
+       "",
+       {"ENetHTTPRequestTooLarge"},
+       [](TNetHTTPServer& server) { server.RequestLimits.MaxBodySize = 1000; }},
+  };
+}
+
+class ConnectionCycle : public ::testing::TestWithParam<CycleCase> {};
+
+TEST_P(ConnectionCycle, ClientReceivesExactly) {
+  const CycleCase& c = GetParam();
+  ServerHarness harness;
+  std::mutex otherGuard;
+  std::string other;
+  harness.Server.OnCommandGet = [&c](net::TNetPeerThread&, TNetHTTPRequestInfo& request,
+                                     TNetHTTPResponseInfo& response) {
+    Handle(c.Kind, request, response);
+  };
+  harness.Server.OnCommandOther = [&](net::TNetPeerThread&, const std::string& command,
+                                      const std::string& data, const std::string& version) {
+    std::lock_guard lock(otherGuard);
+    other = command + "|" + data + "|" + version;
+  };
+  if (c.Configure) {
+    c.Configure(harness.Server);
+  }
+  const int port = harness.Start();
+  {
+    RawClient client(port);
+    client.Send(c.Request);
+    if (c.ResetAfterSend) {
+      client.Reset();
+    } else {
+      if (c.ShutdownWrite) {
+        client.ShutdownWrite();
+      }
+      EXPECT_EQ(client.Read(c.Expected.size()), c.Expected);
+      if (c.Expected.empty()) {
+        EXPECT_TRUE(client.ServerClosed());
+      }
+    }
+  }
+  EXPECT_EQ(harness.ErrorsAfterPeersEnd(), c.Errors);
+  std::lock_guard lock(otherGuard);
+  EXPECT_EQ(other, c.Other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ConnectionCycle, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
