@@ -46,13 +46,23 @@ std::string TNetHeaderList::HeaderValueAt(int index) const {
   const std::string& line = Get(index);
   const std::string nameEnd = NameEnd();
   const std::size_t at = nameEnd.empty() ? std::string::npos : line.find(nameEnd);
-  std::string value = at == std::string::npos ? line : line.substr(at + nameEnd.size());
+  std::string value = Trim(at == std::string::npos ? line : line.substr(at + nameEnd.size()));
   if (UnfoldOnRead) {
+    // The trimmed pieces that are not empty, one blank between them. Appended
+    // in place: a long run of continuation lines costs its length, not its
+    // length times the number of lines.
     for (int next = index + 1; next < Count() && IsContinuation(next); ++next) {
-      value = Trim(value) + " " + Trim(Get(next));
+      const std::string piece = Trim(Get(next));
+      if (piece.empty()) {
+        continue;
+      }
+      if (!value.empty()) {
+        value += ' ';
+      }
+      value += piece;
     }
   }
-  return Trim(value);
+  return value;
 }
 
 int TNetHeaderList::FindHeader(const std::string& name) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "http/TextHelpers.h"
@@ -38,6 +39,42 @@ TEST(TNetHeaderList, UnfoldsContinuationLinesWhenAsked) {
   EXPECT_EQ(list.HeaderValue("X-Cut"), "e");  // an empty line ends the run
   list.UnfoldOnRead = false;
   EXPECT_EQ(list.HeaderValue("X-Folded"), "a");
+}
+
+TEST(TNetHeaderList, UnfoldingJoinsTheNonEmptyPiecesWithOneBlank) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* value;
+  };
+  const Case cases[] = {
+      {{"X: ", " b"}, "b"},
+      {{"X: a", "\t", " c"}, "a c"},
+      {{"X: a", " \t b \t", "  "}, "a b"},
+      {{"X:", "  ", "\t"}, ""},
+      {{"X: a  b", " c  d "}, "a  b c  d"},
+  };
+  for (const Case& c : cases) {
+    TNetHeaderList list;
+    for (const std::string& line : c.lines) {
+      list.Add(line);
+    }
+    EXPECT_EQ(list.HeaderValue("X"), c.value) << list.Text();
+  }
+}
+
+// A client can send a long run of continuation lines; reading the value must
+// cost about its length, not its length times the number of lines.
+TEST(TNetHeaderList, UnfoldingALongRunStaysLinear) {
+  TNetHeaderList list{"Accept: first"};
+  const std::string piece(1000, 'a');
+  for (int i = 0; i < 20000; ++i) {
+    list.Add(" " + piece);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const std::string value = list.HeaderValue("Accept");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(value.size(), 5 + 20000 * (1 + piece.size()));
+  EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 TEST(TNetHeaderList, SetHeaderValueReplacesTheFirstLineInPlace) {
