@@ -32,6 +32,7 @@ targets=(
   RequestDecodingFuzz:16384
   JADinfoFuzz:8192
   DescriptorRewriteFuzz:8192
+  HttpServerFuzz:20000
 )
 if [ $# -gt 0 ]; then
   chosen=()
