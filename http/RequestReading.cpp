@@ -133,6 +133,11 @@ void ReceiveUntilPeerCloses(net::TNetTCPConnection& connection, net::TStream& bo
     FilterReceived(connection, bytes);
     sink.Keep(bytes.data(), bytes.size());
   }
+  // The end came from this side (the server closing the connection while it
+  // stops), not from the client: the body is not complete.
+  if (connection.ClosedByPeer()) {
+    throw net::ENetClosedSocket(net::kDisconnected);
+  }
 }
 
 }  // namespace http

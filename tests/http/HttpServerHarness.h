@@ -37,7 +37,15 @@ inline bool Eventually(const std::function<bool()>& condition, int timeoutMs = 5
 
 class RawClient {
  public:
-  explicit RawClient(int port) : Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+  // Connects to 127.0.0.1 from the given loopback address (any when empty).
+  explicit RawClient(int port, const std::string& from = "")
+      : Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (!from.empty()) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+      ::bind(Fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));

@@ -30,8 +30,8 @@ using testsupport::ServerHarness;
 using Clock = std::chrono::steady_clock;
 
 // One request on a fresh connection; the whole answer.
-std::string Ask(int port, const std::string& request) {
-  RawClient client(port);
+std::string Ask(int port, const std::string& request, const std::string& from = "") {
+  RawClient client(port, from);
   client.Send(request);
   return client.Read();
 }
@@ -44,6 +44,7 @@ std::string Body(const std::string& answer) {
 void AnswerSessionId(net::TNetPeerThread&, TNetHTTPRequestInfo& request,
                      TNetHTTPResponseInfo& response) {
   EXPECT_EQ(request.CurrentSession, response.CurrentSession);
+  EXPECT_EQ(request.RemoteAddress.rfind("127.0.0.", 0), 0u) << request.RemoteAddress;
   response.BodyText = request.CurrentSession ? request.CurrentSession->SessionID : "none";
 }
 
@@ -101,6 +102,16 @@ TEST(TNetHTTPServerSessions, StartedFoundThenExpiredByTheCleanerEndingOnce) {
   const auto lastUse = Clock::now();
   EXPECT_EQ(Body(again), id);
   EXPECT_EQ(again.find("Set-Cookie"), std::string::npos);
+
+  // The same id from another address is not that session.
+  const std::string elsewhere =
+      Ask(port, "GET / HTTP/1.1\r\nCookie: NETHTTPSESSIONID=" + id + "\r\n\r\n", "127.0.0.2");
+  EXPECT_NE(Body(elsewhere), id);
+  {
+    std::lock_guard lock(invalidGuard);
+    EXPECT_EQ(invalid, id);
+    invalid.clear();
+  }
 
   ASSERT_TRUE(Eventually([&] { return s.events.Count("end " + id) == 1; }, 3000));
   const auto expiredAfter =
