@@ -18,6 +18,10 @@ TNetCustomHTTPServer::TNetCustomHTTPServer()
 }
 
 TNetCustomHTTPServer::~TNetCustomHTTPServer() {
+  Shutdown();
+}
+
+void TNetCustomHTTPServer::Shutdown() {
   Destroying = true;
   try {
     SetActive(false);

@@ -20,7 +20,8 @@
 // (SessionState refuses to). The connection cycle, the overridable
 // operations and the events run on the connection threads, several at once;
 // they read the settings without a lock. The session list serializes its
-// own operations.
+// own operations. Every derived class calls Shutdown() at the start of its
+// destructor (TNetHTTPServer does).
 #pragma once
 
 #include <cstdint>
@@ -64,9 +65,15 @@ class TNetCustomHTTPServer : public net::TNetTCPServer {
   static constexpr int kDefaultHTTPPort = 80;
 
   TNetCustomHTTPServer();
-  // Deactivates (waiting for every connection thread), ends the cleaner
-  // thread, then frees the session list and the MIME table.
+  // Shutdown, then frees the session list and the MIME table.
   ~TNetCustomHTTPServer() override;
+
+  // For destructors: deactivates (the session steps skipped), waits for
+  // every connection thread however long it takes, and ends the cleaner
+  // thread. The most derived server class calls it first thing in its
+  // destructor, before its connection threads could see the object change
+  // class under them; calling it again does nothing more.
+  void Shutdown();
 
   bool SessionState() const { return FSessionState; }
   // Raises ENetHTTPCannotSwitchSessionStateWhenActive while the server is
