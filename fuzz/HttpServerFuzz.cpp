@@ -36,6 +36,7 @@
 #include "app/UploaderView.h"
 #include "fuzz/FuzzSupport.h"
 #include "http/TNetHTTPServer.h"
+#include "net/TNetThreadReaper.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ class ServerUnderTest {
     binding.Port = 0;
     Server.SetActive(true);
     Port = binding.Port;
+    IdleThreads = Server.PeerReaper()->Running();  // the listener
   }
 
   // Puts back the suites that archive requests took off the queue.
@@ -86,17 +88,20 @@ class ServerUnderTest {
     }
   }
 
-  // Waits until every connection thread has ended, then runs the log and
-  // grid updates they asked for.
+  // Waits until every connection thread has ended and been joined (an
+  // error a thread reported lives until its very end), then runs the log
+  // and grid updates they asked for.
   void Settle() {
+    const std::shared_ptr<net::TNetThreadReaper>& reaper = Server.PeerReaper();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Server.PeerThreads.IsEmpty()) {
+    while (!Server.PeerThreads.IsEmpty() || reaper->Running() > IdleThreads) {
       if (std::chrono::steady_clock::now() > deadline) {
         std::fprintf(stderr, "a connection thread did not end\n");
         std::abort();
       }
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    reaper->JoinFinished();
     Core.Dispatcher().Drain();
   }
 
@@ -108,6 +113,7 @@ class ServerUnderTest {
   app::DownloadHandler Handler;
   std::vector<std::string> Suites;
   http::TNetHTTPServer Server;
+  int IdleThreads = 0;
 };
 
 // Sends the bytes on a new connection, shuts down the sending side and
