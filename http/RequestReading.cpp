@@ -97,7 +97,7 @@ std::optional<std::int64_t> DeclaredContentLength(const TNetHTTPRequestInfo& req
     if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
       return std::nullopt;
     }
-    value = std::min(kCap, value * 10 + (text[i] - '0'));
+    value = value >= kCap / 10 ? kCap : std::min(kCap, value * 10 + (text[i] - '0'));
   }
   return negative ? -value : value;
 }
