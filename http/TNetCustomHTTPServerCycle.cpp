@@ -1,7 +1,6 @@
 // The connection cycle of the HTTP server: read a request, decode it, call
 // the handler, write the response, and go on while the response keeps the
 // connection open.
-#include <algorithm>
 
 #include "http/HttpErrors.h"
 #include "http/RequestDecoding.h"
