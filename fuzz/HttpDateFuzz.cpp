@@ -3,14 +3,16 @@
 //
 // Expected: nothing is raised (an unreadable date gives 0); the zone is
 // pinned to UTC so that the local time zone is always known. Findings: any
-// error, a crash or sanitizer report, and a date read that cannot be
-// formatted again.
+// error, a crash or sanitizer report, and a date from 1901 on that does not
+// read back as the same instant once formatted.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "fuzz/FuzzSupport.h"
+#include "http/DateTime.h"
 #include "http/HttpDates.h"
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -26,7 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rest.size() > text.size()) {
     std::abort();
   }
-  if (parsed != 0) {
+  // A year of exactly 1900 is the reader's mark for the asctime order, where
+  // the clock comes before the year, so a formatted date of that year loses
+  // its clock when read back; from 1901 on a date reads back unchanged.
+  static const http::TDateTime firstRoundTrip = http::EncodeDate(1901, 1, 1);
+  if (parsed >= firstRoundTrip) {
+    std::string again = http::FormatHttpDate(parsed, true);
+    if (http::ParseHttpDate(again) != parsed) {
+      std::fprintf(stderr, "%s reads back differently\n",
+                   http::FormatHttpDate(parsed, true).c_str());
+      std::abort();
+    }
+  } else if (parsed != 0) {
     (void)http::FormatHttpDate(parsed, true);
   }
   const http::TDateTime local = http::HttpDateToLocal(text);
