@@ -4,8 +4,9 @@
 //
 // Expected (caught): net::ENetException "Uneven size in DecodeToStream." for
 // a text whose length is not a multiple of four. Findings: any other error,
-// a crash or sanitizer report, a different result from the two ways, and
-// more than three bytes per four characters.
+// a crash or sanitizer report, a different result from the two ways, more
+// than three bytes per four characters, and the input's own Base64 text not
+// decoding back to the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,11 +14,16 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "http/TNetDecoder.h"
+#include "http/TNetEncoder.h"
 #include "net/Exception.h"
 #include "net/TStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = fuzzsupport::AsText(data, size);
+  // Any bytes, encoded, decode back to themselves.
+  if (http::TNetDecoderMIME::DecodeText(http::TNetEncoderMIME::EncodeText(text)) != text) {
+    std::abort();
+  }
   std::string decoded;
   try {
     decoded = http::TNetDecoderMIME::DecodeText(text);
