@@ -8,7 +8,7 @@ set -euo pipefail
 role=${1:-run}
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libcap2-bin fonts-dejavu-core libzip-dev)
 if [ "$role" = test ]; then
-  packages+=(libgtest-dev clang libclang-rt-14-dev)
+  packages+=(libgtest-dev clang libclang-rt-14-dev curl)
 fi
 
 missing=()

@@ -50,14 +50,18 @@ std::optional<QString> RunModally(QFileDialog& dialog) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), Core(*this), RunDialog(RunModally) {
+TForm1::TForm1(int serverPort) : Core(*this), RunDialog(RunModally) {
   BuildControls();
-  BuildServer();
+  BuildServer(serverPort);
   SettingsApplied();
   FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // Connection threads log and refresh through this window: they must all
+  // have ended before any part of it goes.
+  NetHTTPServer1.reset();
+}
 
 void TForm1::BuildControls() {
   setObjectName("Form1");
@@ -122,12 +126,35 @@ void TForm1::BuildToolBar() {
   OnClick(Button1, &TForm1::Button1Click);
 }
 
-void TForm1::BuildServer() {
-  // The HTTP server component is created here, with its stored settings.
+void TForm1::BuildServer(int port) {
+  NetHTTPServer1 = std::make_unique<http::TNetHTTPServer>();
+  http::TNetHTTPServer& server = *NetHTTPServer1;
+  server.BeginLoading();
+  server.SetDefaultPort(port);
+  server.AutoStartSession = true;
+  server.Greeting.SetNumericCode(0);
+  server.MaxConnectionReply.SetNumericCode(0);
+  server.ReplyUnknownCommand.SetNumericCode(0);
+  server.ReplyExceptionCode = 0;
+  server.OnConnect = [this](net::TNetPeerThread& thread) { NetHTTPServer1Connect(thread); };
+  server.OnCommandGet = [this](net::TNetPeerThread& thread, http::TNetHTTPRequestInfo& request,
+                               http::TNetHTTPResponseInfo& response) {
+    NetHTTPServer1CommandGet(thread, request, response);
+  };
+  server.SetActive(true);  // recorded while the settings are applied
 }
 
 void TForm1::SettingsApplied() {
-  // The server component activates here once it exists.
+  // Binds the port on every local address and starts accepting. Requests
+  // that arrive before FormCreate find an empty queue.
+  NetHTTPServer1->Loaded();
+}
+
+void TForm1::NetHTTPServer1Connect(net::TNetPeerThread&) {}
+
+void TForm1::NetHTTPServer1CommandGet(net::TNetPeerThread&, http::TNetHTTPRequestInfo& ARequestInfo,
+                                      http::TNetHTTPResponseInfo& AResponseInfo) {
+  Handler.CommandGet(ARequestInfo, AResponseInfo);
 }
 
 void TForm1::FormCreate() {

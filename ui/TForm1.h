@@ -18,8 +18,10 @@
 #include <optional>
 #include <string>
 
+#include "app/DownloadHandler.h"
 #include "app/Uploader.h"
 #include "app/UploaderView.h"
+#include "http/TNetHTTPServer.h"
 #include "ui/TStringGrid.h"
 
 namespace ui {
@@ -32,7 +34,14 @@ class TForm1 : public QWidget, public app::UploaderView {
   // user cancelled. Tests replace it to answer without a real dialog.
   using DialogRunner = std::function<std::optional<QString>(QFileDialog& dialog)>;
 
-  explicit TForm1(QWidget* parent = nullptr);
+  // The port the handset asks on.
+  static constexpr int kServerPort = 888;
+
+  // Builds the window and its HTTP server, which starts listening on
+  // serverPort before the create handler runs; a failure to listen raises
+  // out of here. Tests pass a free port instead of the handset's.
+  explicit TForm1(int serverPort = kServerPort);
+  // Stops the server (closing open connections) before anything else goes.
   ~TForm1() override;
 
   // The About window that Button1Click shows; it lives as long as the process.
@@ -48,6 +57,14 @@ class TForm1 : public QWidget, public app::UploaderView {
   void FileAdd(const std::string& archivePath) { Core.FileAdd(archivePath); }
   void FileRemove(int index) { Core.FileRemove(index); }
   app::Uploader& Uploader() { return Core; }
+
+  // The HTTP server's handlers, called on connection threads: a new
+  // connection (nothing to do), and each GET, POST or HEAD request, answered
+  // from the upload queue.
+  void NetHTTPServer1Connect(net::TNetPeerThread& AThread);
+  void NetHTTPServer1CommandGet(net::TNetPeerThread& AThread,
+                                http::TNetHTTPRequestInfo& ARequestInfo,
+                                http::TNetHTTPResponseInfo& AResponseInfo);
 
   // Button handlers. Errors they raise are shown in a message box by the
   // click connections, not here.
@@ -68,6 +85,7 @@ class TForm1 : public QWidget, public app::UploaderView {
   QComboBox* logbox;
   TStringGrid* FileGrid;
   QFileDialog* OpenDialog1;
+  std::unique_ptr<http::TNetHTTPServer> NetHTTPServer1;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -88,7 +106,7 @@ class TForm1 : public QWidget, public app::UploaderView {
   void BuildToolBar();
   // Creates the HTTP server component with its stored settings; setting it
   // active while settings are applied only records the wish.
-  void BuildServer();
+  void BuildServer(int port);
   // Called once every stored setting has been applied, before FormCreate:
   // activates what was recorded as active.
   void SettingsApplied();
@@ -96,6 +114,7 @@ class TForm1 : public QWidget, public app::UploaderView {
   void OnClick(QPushButton* button, void (TForm1::*handler)(QObject*));
 
   app::Uploader Core;
+  app::DownloadHandler Handler{Core};
   TForm2* AboutWindow = nullptr;
   DialogRunner RunDialog;
 };

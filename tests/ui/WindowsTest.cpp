@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "net/Exception.h"
+#include "tests/net/TestClient.h"
 #include "tests/support/TempDir.h"
 #include "ui/ErrorBox.h"
 #include "ui/TForm1.h"
@@ -96,7 +97,7 @@ class WindowsTest : public QObject {
   void initTestCase() { std::setlocale(LC_ALL, "C"); }
 
   void mainWindowLayout() {
-    TForm1 form;
+    TForm1 form(testsupport::FreePort());
     QCOMPARE(form.objectName(), QString("Form1"));
     QCOMPARE(form.windowTitle(), QString("Quorvane XXXX Java Uploader"));
     QCOMPARE(form.pos(), QPoint(259, 251));
@@ -169,7 +170,7 @@ class WindowsTest : public QObject {
 
   void addQueuesASuiteWhoseArchiveExists() {
     TempDir dir;
-    TForm1 form;
+    TForm1 form(testsupport::FreePort());
     Choose(form, Suite(dir, "Game", "1.2"));
     form.AddButton->click();
     QCOMPARE(LogMessages(form), QStringList{"Midlet added to file list"});
@@ -190,7 +191,7 @@ class WindowsTest : public QObject {
 
   void addWithoutArchiveLogsAndQueuesNothing() {
     TempDir dir;
-    TForm1 form;
+    TForm1 form(testsupport::FreePort());
     Choose(form, QString::fromStdString(dir.Write("Lonely.jad", "MIDlet-Name: L\n")));
     form.AddButton->click();
     QCOMPARE(LogMessages(form), QStringList{"JAR archive not found"});
@@ -199,7 +200,7 @@ class WindowsTest : public QObject {
   }
 
   void addCancelledDoesNothing() {
-    TForm1 form;
+    TForm1 form(testsupport::FreePort());
     form.SetDialogRunner([](QFileDialog&) { return std::optional<QString>(); });
     form.AddButton->click();
     QCOMPARE(form.logbox->count(), 0);
@@ -207,7 +208,7 @@ class WindowsTest : public QObject {
 
   void typedNameWithoutExtensionTestsItsLastThreeCharactersReplaced() {
     TempDir dir;
-    TForm1 form;
+    TForm1 form(testsupport::FreePort());
     dir.Write("gjar", "PK");  // the archive path made from ".../game"
     Choose(form, QString::fromStdString(dir.Path("game")));
     BoxCatcher box;
@@ -225,7 +226,7 @@ class WindowsTest : public QObject {
 
   void removeTakesTheCurrentRowsSuite() {
     TempDir dir;
-    TForm1 form;
+    TForm1 form(testsupport::FreePort());
     for (const char* name : {"One", "Two", "Three"}) {
       Choose(form, Suite(dir, name, "1"));
       form.AddButton->click();
@@ -240,14 +241,14 @@ class WindowsTest : public QObject {
   }
 
   void removeOnAnEmptyQueueDoesNothing() {
-    TForm1 form;
+    TForm1 form(testsupport::FreePort());
     form.RemoveButton->click();
     QCOMPARE(form.logbox->count(), 0);
     QCOMPARE(form.FileGrid->RowCount(), 2);
   }
 
   void aboutShowsOneWindowAndKeepsTypedText() {
-    TForm1 form;
+    TForm1 form(testsupport::FreePort());
     TForm2 about;
     form.SetAboutWindow(&about);
     form.Button1->click();
@@ -264,7 +265,7 @@ class WindowsTest : public QObject {
 
   void updatesFromOtherThreadsArriveThroughTheEventLoop() {
     TempDir dir;
-    TForm1 form;
+    TForm1 form(testsupport::FreePort());
     Choose(form, Suite(dir, "Game", "1"));
     form.AddButton->click();
     std::thread peer([&form] {
@@ -284,7 +285,7 @@ class WindowsTest : public QObject {
 
   void rowsShowWhatAHandsetWouldSay() {
     TempDir dir;
-    TForm1 form;
+    TForm1 form(testsupport::FreePort());
     std::string fixtures = testsupport::FixturesDir() + "/opentty/";
     form.AddDescriptor(fixtures + "OpenTTY-J2ME.jad");
     // The same real suite with a descriptor that states one byte more.
@@ -318,7 +319,7 @@ class WindowsTest : public QObject {
 
   void droppedDescriptorsAreAddedOneByOne() {
     TempDir dir;
-    TForm1 form;
+    TForm1 form(testsupport::FreePort());
     QString first = Suite(dir, "First", "1");
     QString second = Suite(dir, "Second", "2");
     QString other = QString::fromStdString(dir.Write("notes.txt", "hello"));

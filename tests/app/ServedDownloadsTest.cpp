@@ -1,0 +1,87 @@
+// The download handler behind the real HTTP server, many handsets at once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <clocale>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "app/DownloadHandler.h"
+#include "http/TNetHTTPServer.h"
+#include "tests/app/FakeView.h"
+#include "tests/e2e/HandsetClient.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+TEST(ServedDownloads, ConcurrentHandsetsGetEachSuiteExactlyOnce) {
+  std::setlocale(LC_ALL, "C");
+  constexpr int kSuites = 32;
+  testsupport::TempDir dir;
+  testsupport::FakeView view;
+  app::Uploader core(view);
+  core.CreateQueue();
+  std::map<std::string, int> suiteOf;  // archive bytes -> suite number
+  for (int i = 0; i < kSuites; ++i) {
+    std::string name = "S" + std::to_string(i);
+    std::string bytes = "archive " + name + std::string(static_cast<std::size_t>(i) * 997, 'x');
+    suiteOf[bytes] = i;
+    dir.Write(name + ".jar", bytes);
+    dir.Write(name + ".jad", "MIDlet-Name: " + name + "\n");
+    core.FileAdd(dir.Path(name + ".jar"));
+  }
+
+  app::DownloadHandler handler(core);
+  http::TNetHTTPServer server;
+  const int port = testsupport::FreePort();
+  server.SetDefaultPort(port);
+  server.OnCommandGet = [&handler](net::TNetPeerThread&, http::TNetHTTPRequestInfo& request,
+                                   http::TNetHTTPResponseInfo& response) {
+    handler.CommandGet(request, response);
+  };
+  server.SetActive(true);
+
+  std::mutex guard;
+  std::map<int, int> served;  // suite -> times served
+  std::atomic<int> refused{0};
+  std::atomic<int> broken{0};
+  std::vector<std::thread> handsets;
+  for (int i = 0; i < kSuites + 8; ++i) {  // more handsets than suites
+    handsets.emplace_back([&] {
+      testsupport::HttpReply reply = testsupport::HttpGet(port, "/test/any.jar");
+      std::lock_guard hold(guard);
+      if (reply.Status == 200 && suiteOf.count(reply.Body) != 0 &&
+          reply.Header("Content-Length") == std::to_string(reply.Body.size())) {
+        ++served[suiteOf[reply.Body]];
+      } else if (reply.Status == 500 && reply.Body == "List index out of bounds (0)") {
+        ++refused;
+      } else {
+        ++broken;
+      }
+    });
+  }
+  for (std::thread& handset : handsets) {
+    handset.join();
+  }
+  server.SetActive(false);
+
+  EXPECT_EQ(broken.load(), 0);
+  EXPECT_EQ(refused.load(), 8);
+  ASSERT_EQ(served.size(), static_cast<std::size_t>(kSuites));
+  for (const auto& [suite, times] : served) {
+    EXPECT_EQ(times, 1) << "suite " << suite;
+  }
+  core.Dispatcher().Drain();
+  EXPECT_EQ(view.RowCount, 2);
+  int removed = 0;
+  int emptied = 0;
+  for (const std::string& line : view.LogLines) {
+    removed += line.ends_with(" - Midlet removed") ? 1 : 0;
+    emptied += line.ends_with(" - Midlet list is empty!") ? 1 : 0;
+  }
+  EXPECT_EQ(removed, kSuites);
+  EXPECT_EQ(emptied, 1);
+}
+
+}  // namespace
