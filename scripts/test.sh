@@ -3,6 +3,8 @@
 # test suite through CTest. Exits non-zero when anything fails.
 #   SANITIZE=address,undefined scripts/test.sh   the same under sanitizers
 #   SANITIZE=thread scripts/test.sh
+# Further arguments go to ctest (for example -E '^ui_tests$' to leave out
+# the window tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,4 +21,4 @@ export QT_QPA_PLATFORM=offscreen
 # Qt's own libraries are not built with the thread sanitizer; their internal
 # synchronisation is invisible to it and is suppressed (tests/tsan.supp).
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp ${TSAN_OPTIONS:-}"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@"
