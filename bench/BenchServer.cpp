@@ -1,0 +1,144 @@
+// The program's HTTP server and download handler without the window, for the
+// benchmarks in bench/run.sh.
+//
+//   bench_server PORT [SUITES_DIR]
+//
+// Listens on 127.0.0.1:PORT with the real TNetHTTPServer and the real
+// DownloadHandler over an Uploader, then queues every *.jar in SUITES_DIR
+// (name order; each one's descriptor is the .jad beside it), the way the
+// window activates its server before it makes the queue. Prints "ready" once
+// the queue is filled and serves until SIGTERM or SIGINT.
+//
+// The headless view keeps no log lines or cells (a long run must not grow):
+// it counts them and drains the dispatcher on the main thread, as the
+// window's event loop would.
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/DownloadHandler.h"
+#include "app/Uploader.h"
+#include "app/UploaderView.h"
+#include "http/TNetHTTPServer.h"
+
+namespace {
+
+class HeadlessView : public app::UploaderView {
+ public:
+  void AppendLogLine(const std::string&) override { ++LogLines; }
+  void SetGridRowCount(int rows) override { Rows = rows; }
+  void SetGridCell(int, int, const std::string&) override {}
+  void RequestDrain() override {
+    {
+      std::lock_guard hold(Lock);
+      Wanted = true;
+    }
+    Wake.notify_one();
+  }
+
+  // Waits up to timeout for a drain request; true when one came.
+  bool WaitForDrain(std::chrono::milliseconds timeout) {
+    std::unique_lock hold(Lock);
+    bool wanted = Wake.wait_for(hold, timeout, [this] { return Wanted; });
+    Wanted = false;
+    return wanted;
+  }
+
+  long LogLines = 0;
+  int Rows = 0;
+
+ private:
+  std::mutex Lock;
+  std::condition_variable Wake;
+  bool Wanted = false;
+};
+
+// SIGTERM and SIGINT stay blocked in every thread (the connection threads
+// inherit the mask, so their socket calls are never interrupted); the main
+// loop picks them up between drains.
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
+bool StopRequested() {
+  sigset_t set = StopSignals();
+  timespec now{};
+  return sigtimedwait(&set, nullptr, &now) > 0;
+}
+
+std::vector<std::string> ArchivesIn(const std::string& folder) {
+  std::vector<std::string> archives;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".jar") {
+      archives.push_back(entry.path().string());
+    }
+  }
+  std::sort(archives.begin(), archives.end());
+  return archives;
+}
+
+int Serve(int port, const std::string& suites) {
+  HeadlessView view;
+  app::Uploader core(view);
+  app::DownloadHandler handler(core);
+
+  http::TNetHTTPServer server;
+  net::TNetSocketHandle& binding = server.Bindings().Add();
+  binding.IP = "127.0.0.1";
+  binding.Port = port;
+  server.OnCommandGet = [&handler](net::TNetPeerThread&, http::TNetHTTPRequestInfo& request,
+                                   http::TNetHTTPResponseInfo& response) {
+    handler.CommandGet(request, response);
+  };
+  server.SetActive(true);
+
+  core.CreateQueue();
+  if (!suites.empty()) {
+    for (const std::string& archive : ArchivesIn(suites)) {
+      core.FileAdd(archive);
+    }
+  }
+  std::printf("ready %zu\n", core.QueueCount());
+  std::fflush(stdout);
+
+  while (!StopRequested()) {
+    view.WaitForDrain(std::chrono::milliseconds(100));
+    core.Dispatcher().Drain();
+  }
+  server.SetActive(false);
+  core.Dispatcher().Drain();
+  std::fprintf(stderr, "bench_server: %ld log lines, %zu suites left\n", view.LogLines,
+               core.QueueCount());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: %s PORT [SUITES_DIR]\n", argv[0]);
+    return 2;
+  }
+  sigset_t stop = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  try {
+    return Serve(std::atoi(argv[1]), argc == 3 ? argv[2] : std::string());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_server: %s\n", error.what());
+    return 1;
+  }
+}
