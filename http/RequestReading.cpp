@@ -78,6 +78,12 @@ void ReadRequestHeaders(net::TNetTCPConnection& connection, TNetHTTPRequestInfo&
     request.HeaderLines.Add(line);
   };
   connection.ReadLinesUntil(std::function<void(const std::string&)>(keep), "", true);
+  // The client ended its input inside a header line: the reader gives that
+  // line up as empty, but the block never ended, so there is no request to
+  // hand on (an archive request would take a suite that can never be sent).
+  if (connection.LineEndedEmpty) {
+    throw net::ENetConnClosedGracefully(net::kConnectionClosedGracefully);
+  }
   request.ParseHeaders();
 }
 

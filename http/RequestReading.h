@@ -33,6 +33,8 @@ struct TNetRequestLimits {
 
 // Replaces HeaderLines by the lines up to the empty line (a line beginning
 // with ".." loses its first dot) and parses them into the record's fields.
+// A client that ends its input inside a header line raises
+// ENetConnClosedGracefully: a block without its empty line is no request.
 void ReadRequestHeaders(net::TNetTCPConnection& connection, TNetHTTPRequestInfo& request,
                         const TNetRequestLimits& limits);
 

@@ -11,6 +11,7 @@
 #include "http/TNetHTTPServer.h"
 #include "tests/app/FakeView.h"
 #include "tests/e2e/HandsetClient.h"
+#include "tests/http/HttpServerHarness.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -82,6 +83,43 @@ TEST(ServedDownloads, ConcurrentHandsetsGetEachSuiteExactlyOnce) {
   }
   EXPECT_EQ(removed, kSuites);
   EXPECT_EQ(emptied, 1);
+}
+
+// A handset whose input ends inside a header line has sent no request: its
+// archive request takes no suite, which stays for the next handset.
+TEST(ServedDownloads, RequestCutOffInsideAHeaderLineTakesNoSuite) {
+  std::setlocale(LC_ALL, "C");
+  testsupport::TempDir dir;
+  testsupport::FakeView view;
+  app::Uploader core(view);
+  core.CreateQueue();
+  dir.Write("S.jar", "archive bytes");
+  dir.Write("S.jad", "MIDlet-Name: S\n");
+  core.FileAdd(dir.Path("S.jar"));
+
+  app::DownloadHandler handler(core);
+  http::TNetHTTPServer server;
+  const int port = testsupport::FreePort();
+  server.SetDefaultPort(port);
+  server.OnCommandGet = [&handler](net::TNetPeerThread&, http::TNetHTTPRequestInfo& request,
+                                   http::TNetHTTPResponseInfo& response) {
+    handler.CommandGet(request, response);
+  };
+  server.SetActive(true);
+  {
+    testsupport::RawClient client(port);
+    client.Send("GET /test/S.jar HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Ag");
+    client.ShutdownWrite();
+    EXPECT_EQ(client.Read(), "");
+    EXPECT_TRUE(client.ServerClosed());
+  }
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return server.PeerThreads.IsEmpty(); }));
+  EXPECT_EQ(core.QueueCount(), 1u);
+
+  const testsupport::HttpReply reply = testsupport::HttpGet(port, "/test/S.jar");
+  EXPECT_EQ(reply.Status, 200);
+  EXPECT_EQ(reply.Body, "archive bytes");
+  server.SetActive(false);
 }
 
 }  // namespace
