@@ -11,11 +11,15 @@ void MainThreadDispatcher::Post(Task task) {
     task();
     return;
   }
+  bool first = false;
   {
     std::lock_guard hold(Lock);
+    first = Pending.empty();
     Pending.push_back(std::move(task));
   }
-  if (Wake) {
+  // Tasks queued behind others need no wake of their own: the drain asked
+  // for the first runs until the queue is empty.
+  if (first && Wake) {
     Wake();
   }
 }
@@ -31,7 +35,21 @@ void MainThreadDispatcher::Drain() {
       next = std::move(Pending.front());
       Pending.pop_front();
     }
-    next();
+    try {
+      next();
+    } catch (...) {
+      // The tasks behind a failed one would otherwise wait for a wake that
+      // nobody asks for any more.
+      bool more = false;
+      {
+        std::lock_guard hold(Lock);
+        more = !Pending.empty();
+      }
+      if (more && Wake) {
+        Wake();
+      }
+      throw;
+    }
   }
 }
 

@@ -3,8 +3,10 @@
 //
 // Post() on the main thread first runs whatever other threads queued before
 // it, then the new task, so the main thread's own updates never overtake
-// earlier ones. Post() on another thread queues the task and asks the view to
-// have Drain() called on the main thread; it never waits.
+// earlier ones. Post() on another thread queues the task and, when the queue
+// was empty, asks the view to have Drain() called on the main thread; it
+// never waits. Drain() runs tasks until the queue is empty, so a task queued
+// behind others is run by the drain already asked for.
 //
 // Threading: Post from any thread; Drain on the main thread only (the thread
 // that constructed the dispatcher). Lock guards Pending and is never held

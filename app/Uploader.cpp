@@ -31,28 +31,45 @@ void Uploader::Log(const std::string& message) {
 void Uploader::UpdateList() {
   std::lock_guard hold(RefreshLock);
   std::vector<std::string> entries = Queue.Entries();
-  int rows = entries.empty() ? 2 : static_cast<int>(entries.size()) + 1;
-  bool blank = entries.empty();
-  Hand.Post([this, rows, blank] {
-    View.SetGridRowCount(rows);
-    if (blank) {
-      for (int col = 0; col < 3; ++col) {
-        View.SetGridCell(col, 1, std::string());
+  struct Row {
+    JADinfo Info;
+    SuiteVerdict Verdict;
+  };
+  std::vector<Row> read;
+  read.reserve(entries.size());
+  // The whole refresh reaches the window as one task, so a long queue costs
+  // one hand-off, not one per row. A descriptor that cannot be read still
+  // leaves the rows before it shown.
+  const bool blank = entries.empty();
+  const int rows = blank ? 2 : static_cast<int>(entries.size()) + 1;
+  auto show = [this, blank, rows, &read] {
+    Hand.Post([this, blank, rows, read = std::move(read)] {
+      View.SetGridRowCount(rows);
+      if (blank) {
+        for (int col = 0; col < 3; ++col) {
+          View.SetGridCell(col, 1, std::string());
+        }
+        View.SetGridRowVerdict(1, SuiteVerdict{});
       }
-      View.SetGridRowVerdict(1, SuiteVerdict{});
-    }
-  });
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    JADinfo info = ReadJADinfo(entries[i]);
-    SuiteVerdict verdict = Checker.Check(entries[i]);
-    int row = static_cast<int>(i) + 1;
-    Hand.Post([this, row, info = std::move(info), verdict = std::move(verdict)] {
-      View.SetGridCell(0, row, info.Name);
-      View.SetGridCell(1, row, info.Version);
-      View.SetGridCell(2, row, info.Size);
-      View.SetGridRowVerdict(row, verdict);
+      for (std::size_t i = 0; i < read.size(); ++i) {
+        int row = static_cast<int>(i) + 1;
+        View.SetGridCell(0, row, read[i].Info.Name);
+        View.SetGridCell(1, row, read[i].Info.Version);
+        View.SetGridCell(2, row, read[i].Info.Size);
+        View.SetGridRowVerdict(row, read[i].Verdict);
+      }
     });
+  };
+  try {
+    for (const std::string& entry : entries) {
+      JADinfo info = ReadJADinfo(entry);
+      read.push_back(Row{std::move(info), Checker.Check(entry)});
+    }
+  } catch (...) {
+    show();
+    throw;
   }
+  show();
 }
 
 void Uploader::FileAdd(const std::string& archivePath) {
