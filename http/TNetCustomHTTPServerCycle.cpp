@@ -126,12 +126,15 @@ void TNetCustomHTTPServer::CallHandler(net::TNetPeerThread& thread, TNetHTTPRequ
   }
 }
 
+// SendBody sends the header first when the handler has not; a text body
+// then shares the header's send. A Basic challenge gets its page as body
+// when its header is sent.
 void TNetCustomHTTPServer::SendResponse(TNetHTTPResponseInfo& response) {
-  if (!response.HeaderSent()) {
-    response.SendHeader();
-  }
-  if (!response.BodyText.empty() || response.BodyStream() != nullptr) {
+  const bool challenge = !response.HeaderSent() && !response.BasicRealm.empty();
+  if (challenge || !response.BodyText.empty() || response.BodyStream() != nullptr) {
     response.SendBody();
+  } else if (!response.HeaderSent()) {
+    response.SendHeader();
   }
 }
 

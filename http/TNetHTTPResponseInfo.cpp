@@ -119,6 +119,12 @@ void TNetHTTPResponseInfo::ReleaseBodyStream() {
 }
 
 void TNetHTTPResponseInfo::SendHeader() {
+  SendHead(false);
+}
+
+// With withText a BodyText goes out in the same send as the head (one
+// segment for a short answer instead of two); returns whether it did.
+bool TNetHTTPResponseInfo::SendHead(bool withText) {
   if (FHeaderSent) {
     throw ENetHTTPHeaderAlreadyWritten();
   }
@@ -129,9 +135,13 @@ void TNetHTTPResponseInfo::SendHeader() {
   }
   DeriveContentLength();
   BuildHeaders();
+  const bool textToo = withText && !BodyText.empty();
   ClientConnection->BeginWriteQueue(-1);
   try {
     WriteHead();
+    if (textToo) {
+      ClientConnection->WriteText(BodyText);
+    }
   } catch (...) {
     try {
       ClientConnection->EndWriteQueue();
@@ -141,6 +151,7 @@ void TNetHTTPResponseInfo::SendHeader() {
     throw;
   }
   ClientConnection->EndWriteQueue();
+  return textToo;
 }
 
 // A length the handler set is sent as it stands. A stream too long for the
@@ -176,10 +187,10 @@ void TNetHTTPResponseInfo::WriteHead() {
 }
 
 void TNetHTTPResponseInfo::SendBody() {
-  if (!FHeaderSent) {
-    SendHeader();
-  }
-  if (!BodyText.empty()) {
+  const bool textSent = !FHeaderSent && SendHead(true);
+  if (textSent) {
+    // went out with the head
+  } else if (!BodyText.empty()) {
     ClientConnection->WriteText(BodyText);
   } else if (net::TStream* stream = BodyStream()) {
     ClientConnection->SendStream(*stream, true, false, 0);

@@ -64,7 +64,8 @@ class TNetHTTPResponseInfo : public TNetResponseHeaderInfo {
   // send. Raises ENetHTTPHeaderAlreadyWritten the second time.
   void SendHeader();
   // Sends the header if that has not happened, then BodyText, else the
-  // stream from its start, else the fallback page; then empties both.
+  // stream from its start, else the fallback page; then empties both. A
+  // BodyText that follows a header not sent before shares its send.
   void SendBody();
   // Entity lines, then "Server", "Content-Type", "Location",
   // "Content-Length", "Last-Modified" and the Basic challenge when given.
@@ -83,6 +84,7 @@ class TNetHTTPResponseInfo : public TNetResponseHeaderInfo {
 
  private:
   void DeriveContentLength();
+  bool SendHead(bool withText);
   void WriteHead();
 
   std::int32_t FResponseCode = 200;

@@ -104,6 +104,48 @@ TEST(TNetHTTPResponseInfo, HeadLeavesInOneSendAndStreamInBlocks) {
   response.pair.Server.Intercept = nullptr;
 }
 
+// SendBody without a header sent first writes the same bytes as SendHeader
+// then SendBody; a text body (a challenge's page too) shares the head's send.
+TEST(TNetHTTPResponseInfo, SendBodyAloneSendsTheHeadWithATextBody) {
+  struct Case {
+    const char* Name;
+    std::string Realm;
+    std::string Text;
+    std::string Stream;
+    std::size_t Sends;
+  };
+  const Case cases[] = {
+      {"Text", "", "MIDlet-Name: X\r\n", "", 1},
+      {"ChallengeWithText", "phone", "secret", "", 1},
+      {"ChallengeWithoutText", "phone", "", "", 1},
+      {"Stream", "", "", "stream bytes", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto fill = [&c](TNetHTTPResponseInfo& info) {
+      info.BasicRealm = c.Realm;
+      info.BodyText = c.Text;
+      if (!c.Stream.empty()) {
+        info.SetBodyStream(std::make_unique<net::TStringStream>(c.Stream));
+      }
+    };
+    Response apart;
+    fill(apart.info);
+    const std::string expected = apart.Send();
+
+    std::size_t sends = 0;
+    net::TNetConnectionIntercept counter;
+    counter.OnSend = [&sends](net::TNetConnectionIntercept&, net::TStream&) { ++sends; };
+    Response together;
+    together.pair.Server.Intercept = &counter;
+    fill(together.info);
+    together.info.SendBody();
+    together.pair.Server.Intercept = nullptr;
+    EXPECT_EQ(together.pair.Received(), expected);
+    EXPECT_EQ(sends, c.Sends);
+  }
+}
+
 TEST(TNetHTTPResponseInfo, TextWinsOverStream) {
   bool destroyed = false;
   Response response;

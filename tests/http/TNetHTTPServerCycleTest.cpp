@@ -38,7 +38,7 @@ std::string Describe(const TNetHTTPRequestInfo& request) {
   return text;
 }
 
-enum class Handler { Echo, Throw, HeaderThenThrow };
+enum class Handler { Echo, Throw, HeaderThenThrow, Challenge };
 
 void Handle(Handler kind, TNetHTTPRequestInfo& request, TNetHTTPResponseInfo& response) {
   switch (kind) {
@@ -51,6 +51,9 @@ void Handle(Handler kind, TNetHTTPRequestInfo& request, TNetHTTPResponseInfo& re
       response.ContentType = "text/plain";
       response.SendHeader();
       throw std::runtime_error("late failure");
+    case Handler::Challenge:
+      response.BasicRealm = "phone";
+      return;
   }
 }
 
@@ -171,6 +174,15 @@ std::vector<CycleCase> Cases() {
        {},
        nullptr,
        Handler::HeaderThenThrow},
+      {"BasicChallengeWithoutBodyGetsItsPage",
+       "GET / HTTP/1.1\r\n\r\n",
+       "HTTP/1.1 401 Unauthorized\r\nConnection: close\r\nContent-Type: text/html\r\n"
+       "Content-Length: 49\r\nServer: NetLibrary/1.0\r\n"
+       "WWW-Authenticate: Basic realm=\"phone\"\r\n\r\n"
+       "<HTML><BODY><B>401 Unauthorized</B></BODY></HTML>",
+       {},
+       nullptr,
+       Handler::Challenge},
       {"OtherAuthorizationSchemeClosesWithoutAnswer",
        "GET / HTTP/1.1\r\nAuthorization: Digest abc\r\n\r\n",
        "",
