@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include "http/TextHelpers.h"
 #include "net/Exception.h"
@@ -151,16 +152,9 @@ const char* const BuiltInLines[] = {
     ".sgml=text/sgml",
 };
 
-// The index of the first "name=..." line whose name equals the extension in
-// any case, or -1.
-int IndexOfLineName(const TStringList& list, const std::string& extension) {
-  for (int i = 0; i < list.Count(); ++i) {
-    const std::string& line = list[i];
-    if (SameText(line.substr(0, line.find('=')), extension)) {
-      return i;
-    }
-  }
-  return -1;
+// The lower-cased name of a "name=..." line.
+std::string LineName(const std::string& line) {
+  return LowerCase(line.substr(0, line.find('=')));
 }
 
 std::string WithDot(const std::string& extension) {
@@ -208,7 +202,11 @@ void BuiltInMimeList(TStringList& list, const FileTypeSource& source) {
   if (list.Count() != 0) {
     return;
   }
+  // The first line of each name (lower-cased), so that a system list of a
+  // thousand types costs a look-up per entry rather than a scan of the list.
+  std::unordered_map<std::string, int> firstLine;
   for (const char* line : BuiltInLines) {
+    firstLine.emplace(LineName(line), list.Count());
     list.Add(line);
   }
   if (!source) {
@@ -220,10 +218,11 @@ void BuiltInMimeList(TStringList& list, const FileTypeSource& source) {
     }
     const std::string extension = WithDot(entry.Extension);
     const std::string line = extension + "=" + entry.MimeType;
-    const int index = IndexOfLineName(list, extension);
-    if (index >= 0) {
-      list.Put(index, line);
+    const auto found = firstLine.find(LowerCase(extension));
+    if (found != firstLine.end()) {
+      list.Put(found->second, line);
     } else {
+      firstLine.emplace(LineName(line), list.Count());
       list.Add(line);
     }
   }
@@ -248,6 +247,7 @@ void TNetMimeTable::AddEntry(const std::string& extension, const std::string& mi
   if (IndexOfExtension(ext) >= 0) {
     throw net::ENetException("Extension already exits");
   }
+  ExtIndex.emplace(ext, Exts.Count());
   Exts.Add(ext);
   Types.Add(type);
 }
@@ -279,6 +279,7 @@ void TNetMimeTable::FillDefaults() {
 void TNetMimeTable::LoadPairs(const TStringList& pairs, char separator) {
   Exts.Clear();
   Types.Clear();
+  ExtIndex.clear();
   for (const std::string& line : pairs.Strings()) {
     const std::size_t at = line.find(separator);
     const std::string extension = LowerCase(line.substr(0, at));
@@ -290,12 +291,8 @@ void TNetMimeTable::LoadPairs(const TStringList& pairs, char separator) {
 }
 
 int TNetMimeTable::IndexOfExtension(const std::string& lowerExtension) const {
-  for (int i = 0; i < Exts.Count(); ++i) {
-    if (SameText(Exts[i], lowerExtension)) {
-      return i;
-    }
-  }
-  return -1;
+  const auto found = ExtIndex.find(LowerCase(lowerExtension));
+  return found == ExtIndex.end() ? -1 : found->second;
 }
 
 }  // namespace http

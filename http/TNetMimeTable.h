@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "http/TStringList.h"
@@ -77,6 +78,8 @@ class TNetMimeTable {
   FileTypeSource Source;
   TStringList Types;
   TStringList Exts;
+  // Each entry of Exts (lower case) and its index, for look-ups.
+  std::unordered_map<std::string, int> ExtIndex;
 };
 
 }  // namespace http
