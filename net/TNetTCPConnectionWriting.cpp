@@ -54,6 +54,13 @@ void TNetTCPConnection::WriteBytes(const void* buffer, std::int64_t count, bool 
     }
     return;
   }
+  if (Intercept == nullptr && !now) {
+    // Nothing changes the bytes on their way, and they are the caller's, not
+    // the write queue's (which a progress handler might grow while they are
+    // sent): send them where they are.
+    SendAll(static_cast<const char*>(buffer), count);
+    return;
+  }
   TNetSimpleBuffer block;
   block.Append(buffer, size);
   if (Intercept != nullptr) {
