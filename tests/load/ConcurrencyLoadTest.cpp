@@ -31,7 +31,6 @@ using testsupport::Measure;
 using testsupport::ParseReply;
 using testsupport::ProcessStats;
 using testsupport::RawClient;
-using testsupport::Scaled;
 using testsupport::WaitUntil;
 using testsupport::Whole;
 
@@ -127,7 +126,7 @@ TEST(Load, FiveHundredIdleConnectionsAreHeldWhileOtherClientsGetAnswers) {
 
 TEST(Load, ThousandDescriptorRequestsFromFiftyClientsAreAllAnsweredCorrectly) {
   constexpr int kClients = 50;
-  const int perClient = Scaled(20, 20);
+  constexpr int perClient = 20;
   HostedUploader host(3);
   const std::vector<std::string> queued = host.Core.QueueEntries();
 
@@ -308,7 +307,7 @@ TEST(Load, DestroyingTheServerWithHundredConnectionsOpenEndsWithinTerminateWaitT
 }
 
 TEST(Load, TenThousandSequentialRequestsLeaveNoDescriptorThreadOrMemoryGrowth) {
-  const int requests = Scaled(10000, 2000);
+  constexpr int requests = 10000;
   HostedUploader host(1);
   // Mostly descriptors, and every way a request can end without one.
   auto request = [&](int i) {

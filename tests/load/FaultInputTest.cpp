@@ -239,37 +239,41 @@ TEST(Faults, ResetInTheMiddleOfAnArchiveLeavesTheSuiteRemovedAndTheFileReleased)
 }
 
 TEST(Faults, ClientThatShutsDownItsSendingSideStillGetsTheWholeResponse) {
-  HostedUploader host(2, [](int suite) {
-    return suite == 0 ? std::string(4 * 1024 * 1024, 'z') : std::string("second");
-  });
+  const std::string big(4 * 1024 * 1024, 'z');
+  HostedUploader host(2, [&big](int suite) { return suite == 0 ? big : std::string("second"); });
+  const std::string descriptor = host.ServedDescriptor(0);
+  const std::string post = "POST /test/getNextApp.jad HTTP/1.1\r\n";
   struct Half {
-    std::string Path;
-    bool Split;  // the request goes in two pieces, the end of input after a pause
+    const char* Name;
+    std::string Request;
+    std::string Body;  // the answer's
+    bool InPieces;     // two sends and the end of input, each after a pause
   };
-  for (const Half& half : {Half{kNextApp, false}, Half{kNextApp, true}, Half{"/apps/S0.jar", true},
-                           Half{"/apps/S1.jar", false}}) {
-    SCOPED_TRACE(half.Path + (half.Split ? " split" : ""));
-    const std::string request = GetRequest(half.Path);
+  for (const Half& half : {
+           Half{"DescriptorGet", GetRequest(kNextApp), descriptor, false},
+           Half{"DescriptorGetInPieces", GetRequest(kNextApp), descriptor, true},
+           Half{"PostWithLengthInPieces", post + "Content-Length: 5\r\n\r\nhello", descriptor,
+                true},
+           Half{"PostWithoutLengthInPieces", post + "\r\nhello", descriptor, true},
+           Half{"BigArchiveInPieces", GetRequest("/apps/S0.jar"), big, true},
+           Half{"SmallArchive", GetRequest("/apps/S1.jar"), "second", false},
+       }) {
+    SCOPED_TRACE(half.Name);
     RawClient client(host.Port());
-    if (half.Split) {
-      client.Send(request.substr(0, 20));
+    if (half.InPieces) {
+      client.Send(half.Request.substr(0, 20));
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      client.Send(request.substr(20));
+      client.Send(half.Request.substr(20));
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } else {
-      client.Send(request);
+      client.Send(half.Request);
     }
     client.ShutdownWrite();
     const HttpReply reply = ParseReply(client.Read());
     EXPECT_TRUE(client.ServerClosed());
     EXPECT_EQ(reply.Status, 200);
     EXPECT_TRUE(Whole(reply));
-    if (half.Path == kNextApp) {
-      EXPECT_EQ(reply.Body, host.ServedDescriptor(0));
-    } else {
-      EXPECT_EQ(reply.Body, half.Path == "/apps/S0.jar" ? std::string(4 * 1024 * 1024, 'z')
-                                                        : std::string("second"));
-    }
+    EXPECT_TRUE(reply.Body == half.Body) << reply.Body.size() << " bytes";
   }
   EXPECT_EQ(host.TakeErrors(), std::vector<std::string>{});
 }
