@@ -89,19 +89,14 @@ TEST(Load, FiveHundredIdleConnectionsAreHeldWhileOtherClientsGetAnswers) {
 
   std::vector<std::unique_ptr<RawClient>> idle;
   for (int i = 0; i < kIdle; ++i) {
-    idle.push_back(std::make_unique<RawClient>(host.Port()));
-    // Keep the listen queue (15) from overflowing: the kernel would drop
-    // connection attempts and the clients retry only a second later.
-    if (i + 1 - host.Connections() > 10) {
-      ASSERT_TRUE(WaitUntil([&] { return i + 1 - host.Connections() <= 2; }, 10000));
-    }
+    idle.push_back(std::make_unique<RawClient>(host.ConnectPort()));
   }
   ASSERT_TRUE(WaitUntil([&] { return host.Connections() == kIdle; }, 20000));
   const ProcessStats held = Measure();
 
   int served = 0;
   for (int i = 0; i < 50; ++i) {
-    served += DescriptorServed(host, Get(host.Port(), kNextApp)) ? 1 : 0;
+    served += DescriptorServed(host, Get(host.ConnectPort(), kNextApp)) ? 1 : 0;
   }
   EXPECT_EQ(served, 50);
   // Nobody was dropped meanwhile.
@@ -139,7 +134,7 @@ TEST(Load, ThousandDescriptorRequestsFromFiftyClientsAreAllAnsweredCorrectly) {
     clients.emplace_back([&] {
       start.arrive_and_wait();
       for (int i = 0; i < perClient; ++i) {
-        const std::string bytes = Exchange(host.Port(), GetRequest(kNextApp)).Bytes;
+        const std::string bytes = Exchange(host.ConnectPort(), GetRequest(kNextApp)).Bytes;
         if (DescriptorServed(host, ParseReply(bytes))) {
           ++good;
         } else {
@@ -182,7 +177,7 @@ TEST(Load, SixtyFourSuitesGoToSixtyFourClientsEachExactlyOnce) {
   for (int c = 0; c < kSuites; ++c) {
     clients.emplace_back([&, c] {
       start.arrive_and_wait();
-      const HttpReply reply = Get(host.Port(), "/apps/handset" + std::to_string(c) + ".jar");
+      const HttpReply reply = Get(host.ConnectPort(), "/apps/handset" + std::to_string(c) + ".jar");
       std::lock_guard hold(guard);
       auto suite = suiteOf.find(reply.Body);
       if (reply.Status == 200 && Whole(reply) &&
@@ -203,7 +198,7 @@ TEST(Load, SixtyFourSuitesGoToSixtyFourClientsEachExactlyOnce) {
     EXPECT_EQ(times, 1) << "suite " << suite;
   }
   // One more client finds the queue empty.
-  const HttpReply late = Get(host.Port(), "/apps/late.jar");
+  const HttpReply late = Get(host.ConnectPort(), "/apps/late.jar");
   EXPECT_EQ(late.Status, 500);
   EXPECT_EQ(late.Body, "List index out of bounds (0)");
 
@@ -231,7 +226,7 @@ TEST(Load, ClientsStoppingHalfwayThroughTheRequestLineHoldOnlyTheirOwnThreads) {
 
   std::vector<std::unique_ptr<RawClient>> stalled;
   for (int i = 0; i < kStalled; ++i) {
-    stalled.push_back(std::make_unique<RawClient>(host.Port()));
+    stalled.push_back(std::make_unique<RawClient>(host.ConnectPort()));
     stalled.back()->Send("GET /test/getNe");
   }
   ASSERT_TRUE(WaitUntil([&] { return host.Connections() == kStalled; }));
@@ -239,7 +234,7 @@ TEST(Load, ClientsStoppingHalfwayThroughTheRequestLineHoldOnlyTheirOwnThreads) {
 
   int served = 0;
   for (int i = 0; i < 30; ++i) {
-    served += DescriptorServed(host, Get(host.Port(), kNextApp)) ? 1 : 0;
+    served += DescriptorServed(host, Get(host.ConnectPort(), kNextApp)) ? 1 : 0;
   }
   EXPECT_EQ(served, 30);
   EXPECT_TRUE(WaitUntil([&] { return Measure().Threads == before.Threads + kStalled; }));
@@ -272,7 +267,7 @@ TEST(Load, DestroyingTheServerWithHundredConnectionsOpenEndsWithinTerminateWaitT
   // 100 connections in every state a connection thread can wait in.
   std::vector<std::unique_ptr<RawClient>> clients;
   for (int i = 0; i < 100; ++i) {
-    clients.push_back(std::make_unique<RawClient>(host.Port()));
+    clients.push_back(std::make_unique<RawClient>(host.ConnectPort()));
     if (i < kArchives) {
       clients.back()->Send(GetRequest("/apps/big.jar"));  // never read: the send blocks
     } else if (i < 30) {
@@ -280,9 +275,6 @@ TEST(Load, DestroyingTheServerWithHundredConnectionsOpenEndsWithinTerminateWaitT
     } else if (i < 60) {
       clients.back()->Send("GE");  // mid request line
     }                              // the rest say nothing
-    if (i + 1 - host.Connections() > 10) {
-      ASSERT_TRUE(WaitUntil([&] { return i + 1 - host.Connections() <= 2; }, 10000));
-    }
   }
   ASSERT_TRUE(WaitUntil([&] { return host.Connections() == 100; }, 10000));
   ASSERT_TRUE(WaitUntil([&] { return host.Core.QueueCount() == 0; }));  // all archives sending
@@ -313,17 +305,18 @@ TEST(Load, TenThousandSequentialRequestsLeaveNoDescriptorThreadOrMemoryGrowth) {
   auto request = [&](int i) {
     switch (i % 10) {
       case 0:
-        return Exchange(host.Port(), "BREW /pot.jad HTTP/1.1\r\n\r\n").Closed;  // unknown method
+        return Exchange(host.ConnectPort(), "BREW /pot.jad HTTP/1.1\r\n\r\n")
+            .Closed;  // unknown method
       case 1:
-        return Exchange(host.Port(), "NOBLANK\r\n").Closed;  // parse error
+        return Exchange(host.ConnectPort(), "NOBLANK\r\n").Closed;  // parse error
       case 2: {
-        RawClient client(host.Port());
+        RawClient client(host.ConnectPort());
         client.Send("GET /test/getNextApp.jad HTTP/1.1\r\nHo");
         client.Reset();
         return true;
       }
       default:
-        return DescriptorServed(host, Get(host.Port(), kNextApp));
+        return DescriptorServed(host, Get(host.ConnectPort(), kNextApp));
     }
   };
   auto settled = [&] {

@@ -66,8 +66,19 @@ bool DescriptorAnswer(HostedUploader& host, const HttpReply& reply) {
   return reply.Status == 200 && Whole(reply) && reply.Body == host.ServedDescriptor(0);
 }
 
+std::multiset<std::string> Counted(const std::vector<std::pair<std::string, int>>& counts) {
+  std::multiset<std::string> items;
+  for (const auto& [item, count] : counts) {
+    for (int i = 0; i < count; ++i) {
+      items.insert(item);
+    }
+  }
+  return items;
+}
+
 bool StillServing(HostedUploader& host) {
-  return DescriptorAnswer(host, ParseReply(Exchange(host.Port(), GetRequest(kNextApp)).Bytes));
+  return DescriptorAnswer(host,
+                          ParseReply(Exchange(host.ConnectPort(), GetRequest(kNextApp)).Bytes));
 }
 
 struct FaultCase {
@@ -157,7 +168,7 @@ TEST(Faults, MalformedRequestsAreAnsweredOrClosedAsDocumentedAndServingGoesOn) {
   HostedUploader host(1);
   for (const FaultCase& c : FaultCases()) {
     SCOPED_TRACE(c.Name);
-    const Outcome outcome = Exchange(host.Port(), c.Bytes, c.HalfClose);
+    const Outcome outcome = Exchange(host.ConnectPort(), c.Bytes, c.HalfClose);
     EXPECT_TRUE(outcome.Closed);
     if (c.Status == 0) {
       EXPECT_EQ(outcome.Bytes, "");
@@ -185,7 +196,7 @@ TEST(Faults, EveryPrefixOfARequestFollowedByEndOfInputIsAnsweredWholeOrClosed) {
     SCOPED_TRACE(length);
     const std::string prefix = request.substr(0, length);
     const bool answered = length == request.size();
-    const Outcome outcome = Exchange(host.Port(), prefix, true);
+    const Outcome outcome = Exchange(host.ConnectPort(), prefix, true);
     EXPECT_TRUE(outcome.Closed);
     if (answered) {
       EXPECT_TRUE(DescriptorAnswer(host, ParseReply(outcome.Bytes))) << outcome.Bytes;
@@ -211,7 +222,7 @@ TEST(Faults, ResetInTheMiddleOfAnArchiveLeavesTheSuiteRemovedAndTheFileReleased)
   });
 
   for (int i = 0; i < big; ++i) {
-    RawClient client(host.Port());
+    RawClient client(host.ConnectPort());
     client.Send(GetRequest("/apps/S.jar"));
     const std::string head = "HTTP/1.1 200 OK\r\n";
     const std::string received = client.Read(head.size() + resetAfter[i]);
@@ -232,7 +243,7 @@ TEST(Faults, ResetInTheMiddleOfAnArchiveLeavesTheSuiteRemovedAndTheFileReleased)
     EXPECT_EQ(error, "ENetSocketError");
   }
   // The next handset gets the last suite whole.
-  const HttpReply last = ParseReply(Exchange(host.Port(), GetRequest("/apps/S.jar")).Bytes);
+  const HttpReply last = ParseReply(Exchange(host.ConnectPort(), GetRequest("/apps/S.jar")).Bytes);
   EXPECT_EQ(last.Status, 200);
   EXPECT_TRUE(Whole(last));
   EXPECT_EQ(last.Body, host.ArchiveBytesOf(big));
@@ -259,7 +270,7 @@ TEST(Faults, ClientThatShutsDownItsSendingSideStillGetsTheWholeResponse) {
            Half{"SmallArchive", GetRequest("/apps/S1.jar"), "second", false},
        }) {
     SCOPED_TRACE(half.Name);
-    RawClient client(host.Port());
+    RawClient client(host.ConnectPort());
     if (half.InPieces) {
       client.Send(half.Request.substr(0, 20));
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -281,14 +292,15 @@ TEST(Faults, ClientThatShutsDownItsSendingSideStillGetsTheWholeResponse) {
 TEST(Faults, SecondPipelinedRequestGetsNoResponse) {
   HostedUploader host(3);
   {
-    const Outcome outcome = Exchange(host.Port(), GetRequest(kNextApp) + GetRequest(kNextApp));
+    const Outcome outcome =
+        Exchange(host.ConnectPort(), GetRequest(kNextApp) + GetRequest(kNextApp));
     const HttpReply reply = ParseReply(outcome.Bytes);
     EXPECT_TRUE(outcome.Closed);
     EXPECT_TRUE(DescriptorAnswer(host, reply));  // whole, and nothing after it
   }
   {
     const Outcome outcome =
-        Exchange(host.Port(), GetRequest("/apps/a.jar") + GetRequest("/apps/b.jar"));
+        Exchange(host.ConnectPort(), GetRequest("/apps/a.jar") + GetRequest("/apps/b.jar"));
     const HttpReply reply = ParseReply(outcome.Bytes);
     EXPECT_TRUE(outcome.Closed);
     EXPECT_TRUE(Whole(reply));
@@ -309,9 +321,11 @@ TEST(Faults, PostWithoutLengthStreamingAGigabyteIsClosedAtTheBodyLimit) {
   testsupport::ResetPeakRss();
   const long peakBefore = Measure().PeakRssKiB;
 
-  const std::int64_t sent = testsupport::StreamBodyUntilClosed(
-      host.Port(), "POST /test/getNextApp.jad HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+  const testsupport::StreamedBody body = testsupport::StreamBodyUntilClosed(
+      host.ConnectPort(), "POST /test/getNextApp.jad HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
       std::int64_t{1} << 30);
+  const std::int64_t sent = body.Sent;
+  EXPECT_EQ(body.Answer, "");
   std::printf("[ measured ] body bytes sent before the server closed: %lld (limit %lld)\n",
               static_cast<long long>(sent), static_cast<long long>(limit));
   std::printf("[ measured ] peak resident memory growth for one such body: %ld KiB\n",
@@ -322,13 +336,13 @@ TEST(Faults, PostWithoutLengthStreamingAGigabyteIsClosedAtTheBodyLimit) {
   EXPECT_TRUE(StillServing(host));
 
   // A body of exactly the limit, with its length, is read and answered.
-  const std::string body(static_cast<std::size_t>(limit), 'b');
+  const std::string whole(static_cast<std::size_t>(limit), 'b');
   testsupport::ResetPeakRss();
   const long peakBeforeWhole = Measure().PeakRssKiB;
-  RawClient client(host.Port());
+  RawClient client(host.ConnectPort());
   client.Send("POST /test/getNextApp.jad HTTP/1.1\r\nContent-Length: " + std::to_string(limit) +
               "\r\n\r\n");
-  client.Send(body);
+  client.Send(whole);
   EXPECT_TRUE(DescriptorAnswer(host, ParseReply(client.Read())));
   std::printf("[ measured ] peak resident memory growth for a body at the limit: %ld KiB\n",
               Measure().PeakRssKiB - peakBeforeWhole);
@@ -340,6 +354,7 @@ TEST(Faults, PostWithoutLengthStreamingAGigabyteIsClosedAtTheBodyLimit) {
 // limits at once, while others are served.
 TEST(Faults, RequestLimitsHoldWithManyClientsAtThemAtOnce) {
   HostedUploader host(1);
+  const std::int64_t limit = host.Server().RequestLimits.MaxBodySize;
   const int each = Scaled(8, 4);
   const int bodies = Scaled(3, 1);
   testsupport::ResetPeakRss();
@@ -350,7 +365,7 @@ TEST(Faults, RequestLimitsHoldWithManyClientsAtThemAtOnce) {
   std::atomic<bool> done{false};
   std::vector<std::thread> threads;
   auto expect = [&](const std::string& bytes, int status) {
-    const Outcome outcome = Exchange(host.Port(), bytes);
+    const Outcome outcome = Exchange(host.ConnectPort(), bytes);
     const bool right = status == 0 ? outcome.Bytes.empty() && outcome.Closed
                                    : DescriptorAnswer(host, ParseReply(outcome.Bytes));
     wrong += right ? 0 : 1;
@@ -365,9 +380,10 @@ TEST(Faults, RequestLimitsHoldWithManyClientsAtThemAtOnce) {
   }
   for (int i = 0; i < bodies; ++i) {
     threads.emplace_back([&] {
-      const std::int64_t sent = testsupport::StreamBodyUntilClosed(
-          host.Port(), "POST /a.jad HTTP/1.1\r\n\r\n", std::int64_t{1} << 30);
-      wrong += sent < (std::int64_t{1} << 30) ? 0 : 1;
+      const testsupport::StreamedBody body = testsupport::StreamBodyUntilClosed(
+          host.ConnectPort(), "POST /a.jad HTTP/1.1\r\n\r\n", std::int64_t{1} << 30);
+      const bool right = body.Sent > limit && body.Sent < 2 * limit && body.Answer.empty();
+      wrong += right ? 0 : 1;
     });
   }
   std::thread others([&] {
@@ -387,13 +403,14 @@ TEST(Faults, RequestLimitsHoldWithManyClientsAtThemAtOnce) {
   std::printf("[ measured ] peak resident growth, %d clients at the limits: %ld KiB\n",
               4 * each + bodies, after.PeakRssKiB - before.RssKiB);
   if (!testsupport::kSanitized) {
-    // A body is held once while it is read, and its buffer may double once.
-    EXPECT_LT(after.PeakRssKiB - before.RssKiB, bodies * 192L * 1024 + 32L * 1024);
+    // A body is held while it is read; its buffer grows by doubling, and the
+    // allocator keeps some of the smaller blocks it outgrew.
+    EXPECT_LT(after.PeakRssKiB - before.RssKiB, bodies * 256L * 1024 + 32L * 1024);
   }
   const std::vector<std::string> errors = host.TakeErrors();
-  EXPECT_EQ(errors.size(), static_cast<std::size_t>(3 * each + bodies));
-  EXPECT_EQ(std::set<std::string>(errors.begin(), errors.end()),
-            (std::set<std::string>{"ENetHTTPRequestTooLarge", "ENetReadLnMaxLineLengthExceeded"}));
+  EXPECT_EQ(std::multiset<std::string>(errors.begin(), errors.end()),
+            Counted({{"ENetHTTPRequestTooLarge", 2 * each + bodies},
+                     {"ENetReadLnMaxLineLengthExceeded", each}}));
   EXPECT_TRUE(StillServing(host));
 }
 

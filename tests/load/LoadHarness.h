@@ -13,7 +13,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -137,8 +141,15 @@ inline std::string GetRequest(const std::string& path) {
 }
 
 // A body streamed without a length until the server ends the connection
-// or limit bytes have gone: the count of body bytes the client got out.
-inline std::int64_t StreamBodyUntilClosed(int port, const std::string& head, std::int64_t limit) {
+// or limit bytes have gone: the body bytes the client got out, and what
+// the server answered.
+struct StreamedBody {
+  std::int64_t Sent = 0;
+  int SendError = 0;  // errno of the send that failed
+  std::string Answer;
+};
+
+inline StreamedBody StreamBodyUntilClosed(int port, const std::string& head, std::int64_t limit) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -150,18 +161,27 @@ inline std::int64_t StreamBodyUntilClosed(int port, const std::string& head, std
   }
   timeval wait{10, 0};  // a server that stops reading without closing fails the test, not hangs it
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  StreamedBody body;
   ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
   const std::string block(256 * 1024, 'b');
-  std::int64_t sent = 0;
-  while (sent < limit) {
+  while (body.Sent < limit) {
     const ssize_t n = ::send(fd, block.data(), block.size(), MSG_NOSIGNAL);
     if (n <= 0) {
+      body.SendError = errno;
       break;
     }
-    sent += n;
+    body.Sent += n;
+  }
+  char answer[4096];
+  for (pollfd ready{fd, POLLIN, 0}; ::poll(&ready, 1, 1000) == 1;) {
+    const ssize_t got = ::recv(fd, answer, sizeof answer, 0);
+    if (got <= 0) {
+      break;
+    }
+    body.Answer.append(answer, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  return sent;
+  return body;
 }
 
 // ---- The hosted uploader -----------------------------------------------
@@ -200,6 +220,16 @@ class HostedUploader {
   HostedUploader& operator=(const HostedUploader&) = delete;
 
   int Port() const { return ServerPort; }
+  // The port, once a connection attempt fits into the listen queue: the
+  // window listens with a queue of 15, and the kernel drops, or with SYN
+  // cookies even resets, attempts of a burst beyond it before the server
+  // sees them. Counting the accepted connections keeps fewer than 8 waiting.
+  int ConnectPort() {
+    std::lock_guard turn(ConnectGate);
+    Eventually([this] { return Attempts - Accepted.load() < 8; }, 10000);
+    ++Attempts;
+    return ServerPort;
+  }
   http::TNetHTTPServer& Server() { return *HttpServer; }
   // The window's way of shutting down: the server object goes.
   void DestroyServer() { HttpServer.reset(); }
@@ -257,7 +287,7 @@ class HostedUploader {
     server.Greeting.SetNumericCode(0);
     server.MaxConnectionReply.SetNumericCode(0);
     server.ReplyUnknownCommand.SetNumericCode(0);
-    server.OnConnect = [](net::TNetPeerThread&) {};
+    server.OnConnect = [this](net::TNetPeerThread&) { ++Accepted; };
     server.OnCommandGet = [this](net::TNetPeerThread&, http::TNetHTTPRequestInfo& request,
                                  http::TNetHTTPResponseInfo& response) {
       Handler.CommandGet(request, response);
@@ -273,6 +303,9 @@ class HostedUploader {
 
   std::mutex Guard;
   std::vector<std::string> Errors;  // guarded by Guard
+  std::mutex ConnectGate;
+  int Attempts = 0;  // guarded by ConnectGate
+  std::atomic<int> Accepted{0};
   int ServerPort = 0;
   // Last: it goes first, while everything its connection threads use is whole.
   std::unique_ptr<http::TNetHTTPServer> HttpServer;
