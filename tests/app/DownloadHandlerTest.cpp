@@ -63,13 +63,7 @@ class DownloadHandlerTest : public ::testing::Test {
     return bytes.DataString();
   }
 
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> messages;
-    for (const std::string& line : view.LogLines) {
-      messages.push_back(line.substr(line.find(" - ") + 3));
-    }
-    return messages;
-  }
+  std::vector<std::string> Messages() const { return view.Messages(); }
 
   TempDir dir;
   FakeView view;

@@ -28,6 +28,14 @@ class FakeView : public app::UploaderView {
     auto it = Cells.find({col, row});
     return it == Cells.end() ? std::string() : it->second;
   }
+  // The log lines without their time text.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> messages;
+    for (const std::string& line : LogLines) {
+      messages.push_back(line.substr(line.find(" - ") + 3));
+    }
+    return messages;
+  }
   // The grid's data rows as "name|version|size".
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;

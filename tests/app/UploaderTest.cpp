@@ -42,13 +42,7 @@ class UploaderTest : public ::testing::Test {
     return dir.Path(name + ".jar");
   }
 
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> messages;
-    for (const std::string& line : view.LogLines) {
-      messages.push_back(line.substr(line.find(" - ") + 3));
-    }
-    return messages;
-  }
+  std::vector<std::string> Messages() const { return view.Messages(); }
 
   TempDir dir;
   FakeView view;
