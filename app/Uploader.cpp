@@ -1,9 +1,6 @@
 #include "app/Uploader.h"
 
-#include <sys/stat.h>
-
-#include <chrono>
-
+#include "app/JADinfo.h"
 #include "app/LocaleText.h"
 
 namespace app {
@@ -63,10 +60,9 @@ void Uploader::UpdateList() {
       }
     });
   };
-  std::map<std::string, ShownInfo> seen;
   try {
     for (const std::string& entry : entries) {
-      JADinfo info = InfoFor(entry, seen);
+      JADinfo info = ReadJADinfo(entry);
       read.push_back(Row{std::move(info), Checker.Check(entry)});
     }
   } catch (...) {
@@ -74,39 +70,6 @@ void Uploader::UpdateList() {
     throw;
   }
   show();
-  Shown = std::move(seen);  // only what is queued now
-}
-
-JADinfo Uploader::InfoFor(const std::string& archivePath, std::map<std::string, ShownInfo>& seen) {
-  struct stat status {};
-  if (archivePath.empty() || ::stat(DescriptorPathOf(archivePath).c_str(), &status) != 0) {
-    return ReadJADinfo(archivePath);  // raises as reading it does
-  }
-  constexpr std::int64_t kNs = 1000000000;
-  ShownInfo fresh;
-  fresh.Size = status.st_size;
-  fresh.ModifiedNs = std::int64_t{status.st_mtim.tv_sec} * kNs + status.st_mtim.tv_nsec;
-  fresh.ChangedNs = std::int64_t{status.st_ctim.tv_sec} * kNs + status.st_ctim.tv_nsec;
-  fresh.Device = status.st_dev;
-  fresh.Inode = status.st_ino;
-  // File times move in clock ticks: a descriptor changed this recently could
-  // change again without its stamp showing it, so it is read each time.
-  const std::int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-  fresh.Settled = nowNs - fresh.ChangedNs > 2 * kNs && nowNs - fresh.ModifiedNs > 2 * kNs;
-  auto known = Shown.find(archivePath);
-  if (known != Shown.end() && known->second.Settled && known->second.Size == fresh.Size &&
-      known->second.ModifiedNs == fresh.ModifiedNs && known->second.ChangedNs == fresh.ChangedNs &&
-      known->second.Device == fresh.Device && known->second.Inode == fresh.Inode) {
-    fresh.Info = known->second.Info;
-  } else {
-    // Stamped before reading: a change made while it is read shows next time.
-    fresh.Info = ReadJADinfo(archivePath);
-  }
-  JADinfo info = fresh.Info;
-  seen[archivePath] = std::move(fresh);
-  return info;
 }
 
 void Uploader::FileAdd(const std::string& archivePath) {

@@ -15,14 +15,11 @@
 // waiting for the main thread (hand-offs are queued, not awaited).
 #pragma once
 
-#include <cstdint>
 #include <ctime>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 
-#include "app/JADinfo.h"
 #include "app/MainThreadDispatcher.h"
 #include "app/SuiteCheck.h"
 #include "app/UploadQueue.h"
@@ -46,8 +43,7 @@ class Uploader {
   // Appends "<long time> - <message>" to the log and selects it.
   void Log(const std::string& message);
   // Rewrites the grid from the queue; a descriptor that cannot be read stops
-  // the refresh at its row and its error propagates. A descriptor whose
-  // stamp has not moved since the last refresh is not read again.
+  // the refresh at its row and its error propagates.
   void UpdateList();
   // Queues the archive path unless it is there already ("File already in
   // list"), then refreshes the grid.
@@ -70,28 +66,12 @@ class Uploader {
   MainThreadDispatcher& Dispatcher() { return Hand; }
 
  private:
-  // A queued suite's grid texts and the stamp of the descriptor they were
-  // read from (size, modification and change times, device and inode).
-  struct ShownInfo {
-    std::int64_t Size = 0;
-    std::int64_t ModifiedNs = 0;
-    std::int64_t ChangedNs = 0;
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-    bool Settled = false;  // last changed long enough ago for the stamp to tell
-    JADinfo Info;
-  };
-  // The grid texts of a queued archive: read again only when its descriptor
-  // changed since the last refresh (a download refreshes the whole grid).
-  JADinfo InfoFor(const std::string& archivePath, std::map<std::string, ShownInfo>& seen);
-
   UploaderView& View;
   MainThreadDispatcher Hand;
   Clock Now;
   UploadQueue Queue;
   SuiteCheck Checker;      // predicts each row's handset verdict; caches by file stamps
   std::mutex RefreshLock;  // serializes UpdateList, see above
-  std::map<std::string, ShownInfo> Shown;  // by archive path; guarded by RefreshLock
 };
 
 }  // namespace app

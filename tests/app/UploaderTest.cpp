@@ -95,15 +95,6 @@ TEST_F(UploaderTest, RemovingTheHeadMovesTheOthersUp) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"Midlet removed"});
 }
 
-// A descriptor rewritten at once with the same size keeps its stamp (file
-// times move in clock ticks); the next refresh still shows its new texts.
-TEST_F(UploaderTest, RefreshShowsADescriptorRewrittenAtOnce) {
-  core.FileAdd(Suite("A", "1.0"));
-  Suite("A", "2.0");
-  core.FileAdd(Suite("B"));
-  EXPECT_EQ(view.Rows(), (std::vector<std::string>{"A|2.0|1", "B|1.0|1"}));
-}
-
 TEST_F(UploaderTest, RemoveOutsideTheQueueRaisesAndChangesNothing) {
   core.FileAdd(Suite("A"));
   core.FileAdd(Suite("B"));
