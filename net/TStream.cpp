@@ -115,6 +115,8 @@ std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
   return File.Seek(offset, whence);
 }
 
-std::int64_t TFileStream::Size() { return File.Size(); }
+std::int64_t TFileStream::Size() {
+  return File.Size();
+}
 
 }  // namespace net

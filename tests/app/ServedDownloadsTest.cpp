@@ -16,6 +16,22 @@
 
 namespace {
 
+// The download handler behind a real HTTP server on a free loopback port.
+struct HostedHandler {
+  explicit HostedHandler(app::Uploader& core) : Handler(core), Port(testsupport::FreePort()) {
+    Server.SetDefaultPort(Port);
+    Server.OnCommandGet = [this](net::TNetPeerThread&, http::TNetHTTPRequestInfo& request,
+                                 http::TNetHTTPResponseInfo& response) {
+      Handler.CommandGet(request, response);
+    };
+    Server.SetActive(true);
+  }
+
+  app::DownloadHandler Handler;
+  int Port;
+  http::TNetHTTPServer Server;  // last: stops before the handler goes
+};
+
 TEST(ServedDownloads, ConcurrentHandsetsGetEachSuiteExactlyOnce) {
   std::setlocale(LC_ALL, "C");
   constexpr int kSuites = 32;
@@ -33,15 +49,9 @@ TEST(ServedDownloads, ConcurrentHandsetsGetEachSuiteExactlyOnce) {
     core.FileAdd(dir.Path(name + ".jar"));
   }
 
-  app::DownloadHandler handler(core);
-  http::TNetHTTPServer server;
-  const int port = testsupport::FreePort();
-  server.SetDefaultPort(port);
-  server.OnCommandGet = [&handler](net::TNetPeerThread&, http::TNetHTTPRequestInfo& request,
-                                   http::TNetHTTPResponseInfo& response) {
-    handler.CommandGet(request, response);
-  };
-  server.SetActive(true);
+  HostedHandler hosted(core);
+  http::TNetHTTPServer& server = hosted.Server;
+  const int port = hosted.Port;
 
   std::mutex guard;
   std::map<int, int> served;  // suite -> times served
@@ -97,15 +107,9 @@ TEST(ServedDownloads, RequestCutOffInsideAHeaderLineTakesNoSuite) {
   dir.Write("S.jad", "MIDlet-Name: S\n");
   core.FileAdd(dir.Path("S.jar"));
 
-  app::DownloadHandler handler(core);
-  http::TNetHTTPServer server;
-  const int port = testsupport::FreePort();
-  server.SetDefaultPort(port);
-  server.OnCommandGet = [&handler](net::TNetPeerThread&, http::TNetHTTPRequestInfo& request,
-                                   http::TNetHTTPResponseInfo& response) {
-    handler.CommandGet(request, response);
-  };
-  server.SetActive(true);
+  HostedHandler hosted(core);
+  http::TNetHTTPServer& server = hosted.Server;
+  const int port = hosted.Port;
   {
     testsupport::RawClient client(port);
     client.Send("GET /test/S.jar HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Ag");

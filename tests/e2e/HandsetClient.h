@@ -26,14 +26,10 @@ struct HttpReply {
   }
 };
 
-// One GET on a new connection; the server closes it after the response.
-inline HttpReply HttpGet(int port, const std::string& path) {
-  TestClient client(port);
-  client.Send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Handset\r\n\r\n");
-  client.ReadToClose();
-  std::string bytes = client.Take();
+// The response in the bytes; Status 0 when they do not hold one.
+inline HttpReply ParseReply(const std::string& bytes) {
   HttpReply reply;
-  std::size_t end = bytes.find("\r\n\r\n");
+  const std::size_t end = bytes.find("\r\n\r\n");
   if (bytes.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) {
     return reply;
   }
@@ -41,6 +37,14 @@ inline HttpReply HttpGet(int port, const std::string& path) {
   reply.Head = bytes.substr(0, end + 2);
   reply.Body = bytes.substr(end + 4);
   return reply;
+}
+
+// One GET on a new connection; the server closes it after the response.
+inline HttpReply HttpGet(int port, const std::string& path) {
+  TestClient client(port);
+  client.Send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Handset\r\n\r\n");
+  client.ReadToClose();
+  return ParseReply(client.Take());
 }
 
 // A descriptor attribute's value ("Name: value" line, CR LF ends), or "".

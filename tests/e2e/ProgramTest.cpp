@@ -36,23 +36,16 @@ std::string ReadFile(const std::string& path) {
 // The same GET through curl, a client nobody on this project wrote.
 HttpReply CurlGet(const std::string& path) {
   std::string command = "curl -s -i --max-time 10 http://127.0.0.1:" + std::to_string(kPort) + path;
-  HttpReply reply;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
   if (!pipe) {
-    return reply;
+    return {};
   }
   std::string bytes;
   char block[4096];
   for (std::size_t got; (got = std::fread(block, 1, sizeof block, pipe.get())) > 0;) {
     bytes.append(block, got);
   }
-  std::size_t end = bytes.find("\r\n\r\n");
-  if (bytes.rfind("HTTP/1.1 ", 0) == 0 && end != std::string::npos) {
-    reply.Status = std::stoi(bytes.substr(9, 3));
-    reply.Head = bytes.substr(0, end + 2);
-    reply.Body = bytes.substr(end + 4);
-  }
-  return reply;
+  return testsupport::ParseReply(bytes);
 }
 
 // The main window on port 888, or nothing when this user may not listen

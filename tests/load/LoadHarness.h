@@ -118,19 +118,6 @@ inline Outcome Exchange(int port, const std::string& bytes, bool halfClose = fal
   return outcome;
 }
 
-// The response in the bytes; Status 0 when they do not hold one.
-inline HttpReply ParseReply(const std::string& bytes) {
-  HttpReply reply;
-  const std::size_t end = bytes.find("\r\n\r\n");
-  if (bytes.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) {
-    return reply;
-  }
-  reply.Status = std::stoi(bytes.substr(9, 3));
-  reply.Head = bytes.substr(0, end + 2);
-  reply.Body = bytes.substr(end + 4);
-  return reply;
-}
-
 // A response that arrived whole: its body is as long as its header says.
 inline bool Whole(const HttpReply& reply) {
   return reply.Status != 0 && reply.Header("Content-Length") == std::to_string(reply.Body.size());
