@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 #include <ctime>
 #include <regex>
@@ -95,9 +97,16 @@ TEST(TNetServerCookie, MaxAgeGivesUtcExpiryAndNoMaxAge) {
   EXPECT_EQ(cookie.ServerCookieText(), "s=v; path=/");
 
   cookie.CookieMaxAge = 60;
-  const std::int64_t before = std::time(nullptr) + 60;
+  // The same clock the cookie reads: time() runs on a coarser clock that can
+  // still show the previous second.
+  const auto nowSeconds = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  const std::int64_t before = nowSeconds() + 60;
   const std::string text = cookie.ServerCookieText();
-  const std::int64_t after = std::time(nullptr) + 60;
+  const std::int64_t after = nowSeconds() + 60;
   EXPECT_TRUE(text == "s=v; path=/; expires=" + FormatCookieExpiry(before) ||
               text == "s=v; path=/; expires=" + FormatCookieExpiry(after))
       << text;
