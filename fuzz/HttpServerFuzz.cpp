@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -116,6 +117,21 @@ class ServerUnderTest {
   int IdleThreads = 0;
 };
 
+// A connect interrupted by libFuzzer's timer signal goes on by itself:
+// wait until it has finished and tell whether it succeeded.
+bool ConnectedAfterSignal(int fd) {
+  if (errno != EINTR) {
+    return false;
+  }
+  pollfd wait{fd, POLLOUT, 0};
+  while (::poll(&wait, 1, 10000) < 0 && errno == EINTR) {
+  }
+  int error = 0;
+  socklen_t length = sizeof error;
+  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0 &&
+         (wait.revents & POLLOUT) != 0;
+}
+
 // Sends the bytes on a new connection, shuts down the sending side and
 // reads the reply until the server closes.
 std::string Exchange(int port, const std::string& bytes) {
@@ -128,13 +144,17 @@ std::string Exchange(int port, const std::string& bytes) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+      !ConnectedAfterSignal(fd)) {
     std::perror("connect");
     std::abort();
   }
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) {
+      continue;  // libFuzzer's timer signal
+    }
     if (n <= 0) {
       break;  // the server closed early; its answer can still be read
     }
@@ -149,6 +169,9 @@ std::string Exchange(int port, const std::string& bytes) {
     if (ready == 1) {
       char block[16384];
       const ssize_t got = ::recv(fd, block, sizeof block, 0);
+      if (got < 0 && errno == EINTR) {
+        continue;  // libFuzzer's timer signal
+      }
       if (got <= 0) {
         break;  // closed or reset: the exchange is over
       }

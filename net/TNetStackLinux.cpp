@@ -120,6 +120,19 @@ int PollRestarting(std::vector<pollfd>& set, int timeout) {
   }
 }
 
+// Runs a socket call again while a signal interrupts it before it moved any
+// data, so a signal handler elsewhere in the process never looks like a
+// failed connection.
+template <typename Call>
+auto Restarting(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) {
+      return result;
+    }
+  }
+}
+
 // Keeps in list the sockets whose entries (starting at offset) show one of
 // the ready events; returns how many stayed.
 int KeepReady(TNetSocketList* list, const std::vector<pollfd>& set, std::size_t& offset,
@@ -176,7 +189,9 @@ void TNetStackLinux::FillLocalAddresses() {
 int TNetStackLinux::SockAccept(int listening, std::string& peerIP, int& peerPort) {
   sockaddr_in address{};
   socklen_t length = sizeof address;
-  int socket = ::accept4(listening, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+  int socket = Restarting([&] {
+    return ::accept4(listening, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+  });
   if (socket != -1) {
     ReadAddress(address, peerIP, peerPort);
   }
@@ -208,15 +223,18 @@ int TNetStackLinux::SockListen(int socket, int backlog) {
 }
 
 int TNetStackLinux::SockRecv(int socket, void* buffer, int length, int flags) {
-  return static_cast<int>(::recv(socket, buffer, static_cast<std::size_t>(length), flags));
+  return static_cast<int>(
+      Restarting([&] { return ::recv(socket, buffer, static_cast<std::size_t>(length), flags); }));
 }
 
 int TNetStackLinux::SockRecvFrom(int socket, void* buffer, int length, int flags,
                                  std::string& fromIP, int& fromPort) {
   sockaddr_in address{};
   socklen_t size = sizeof address;
-  auto result = ::recvfrom(socket, buffer, static_cast<std::size_t>(length), flags,
-                           reinterpret_cast<sockaddr*>(&address), &size);
+  auto result = Restarting([&] {
+    return ::recvfrom(socket, buffer, static_cast<std::size_t>(length), flags,
+                      reinterpret_cast<sockaddr*>(&address), &size);
+  });
   if (result != -1) {
     ReadAddress(address, fromIP, fromPort);
   }
@@ -251,8 +269,9 @@ int TNetStackLinux::SockSelect(TNetSocketList* read, TNetSocketList* write, int 
 }
 
 int TNetStackLinux::SockSend(int socket, const void* buffer, int length, int flags) {
-  return static_cast<int>(
-      ::send(socket, buffer, static_cast<std::size_t>(length), flags | MSG_NOSIGNAL));
+  return static_cast<int>(Restarting([&] {
+    return ::send(socket, buffer, static_cast<std::size_t>(length), flags | MSG_NOSIGNAL);
+  }));
 }
 
 int TNetStackLinux::SockSendTo(int socket, const void* buffer, int length, int flags,
@@ -261,9 +280,10 @@ int TNetStackLinux::SockSendTo(int socket, const void* buffer, int length, int f
   if (!MakeAddress(AF_INET, port, ip, address)) {
     return -1;
   }
-  return static_cast<int>(::sendto(socket, buffer, static_cast<std::size_t>(length),
-                                   flags | MSG_NOSIGNAL,
-                                   reinterpret_cast<const sockaddr*>(&address), sizeof address));
+  return static_cast<int>(Restarting([&] {
+    return ::sendto(socket, buffer, static_cast<std::size_t>(length), flags | MSG_NOSIGNAL,
+                    reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  }));
 }
 
 int TNetStackLinux::SockSetOption(int socket, int level, int name, const void* value, int length) {

@@ -1,8 +1,12 @@
 #include "net/TNetTCPConnection.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "net/NetErrors.h"
@@ -290,3 +294,41 @@ TEST_F(Connection, SendFile_SendsTheWholeFileOrRaisesWhenItIsMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+void IgnoreSignal(int) {}
+
+}  // namespace
+
+// A signal that lands while a send waits for room (a handler installed
+// without restarting, as libraries and profilers do) must not turn into a
+// failed connection: the send goes on and every byte arrives.
+TEST_F(Connection, SignalDuringABlockedSend_DoesNotFailTheWrite) {
+  struct sigaction action {};
+  action.sa_handler = IgnoreSignal;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);  // no SA_RESTART
+
+  const std::string bytes(8 * 1024 * 1024, 'x');
+  std::string failure;
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    try {
+      Conn.WriteBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()), true);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    done = true;
+  });
+  // The peer reads nothing yet, so the writer blocks with full buffers.
+  for (int i = 0; i < 20 && !done; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::pthread_kill(writer.native_handle(), SIGUSR1);
+  }
+  std::string received = Pair.PeerReceive(bytes.size());
+  writer.join();
+  ::sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(received.size(), bytes.size());
+}
