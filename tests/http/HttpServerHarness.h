@@ -15,11 +15,14 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+
 #include <thread>
 #include <vector>
+#include "tests/net/TestClient.h"
 
 #include "http/TNetHTTPServer.h"
 #include "net/Exception.h"
+#include "tests/net/TestClient.h"
 
 namespace testsupport {
 
@@ -46,14 +49,7 @@ class RawClient {
       ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
       ::bind(Fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      ::close(Fd);
-      throw std::runtime_error("connect failed");
-    }
+    ConnectToLoopback(Fd, port);
   }
   ~RawClient() { Close(); }
   RawClient(const RawClient&) = delete;

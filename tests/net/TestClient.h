@@ -43,17 +43,22 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 50
   return true;
 }
 
+// Connects the socket to 127.0.0.1:port; closes it and throws on failure.
+inline void ConnectToLoopback(int fd, int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    throw std::runtime_error("connect failed");
+  }
+}
+
 class TestClient {
  public:
   explicit TestClient(int port) : Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      ::close(Fd);
-      throw std::runtime_error("connect failed");
-    }
+    ConnectToLoopback(Fd, port);
   }
   ~TestClient() { Close(); }
   TestClient(const TestClient&) = delete;
