@@ -4,21 +4,13 @@
 // records the errors its connection threads report.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <functional>
+#include <cstddef>
 #include <mutex>
-#include <stdexcept>
 #include <string>
-
-#include <thread>
 #include <vector>
-#include "tests/net/TestClient.h"
 
 #include "http/TNetHTTPServer.h"
 #include "net/Exception.h"
@@ -26,69 +18,31 @@
 
 namespace testsupport {
 
-// True once condition holds, false after timeoutMs.
-inline bool Eventually(const std::function<bool()>& condition, int timeoutMs = 5000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-class RawClient {
+class RawClient : public LoopbackSocket {
  public:
   // Connects to 127.0.0.1 from the given loopback address (any when empty).
-  explicit RawClient(int port, const std::string& from = "")
-      : Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-    if (!from.empty()) {
-      sockaddr_in source{};
-      source.sin_family = AF_INET;
-      ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
-      ::bind(Fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
-    }
-    ConnectToLoopback(Fd, port);
-  }
-  ~RawClient() { Close(); }
-  RawClient(const RawClient&) = delete;
-  RawClient& operator=(const RawClient&) = delete;
+  explicit RawClient(int port, const std::string& from = "") : LoopbackSocket(port, from) {}
 
   void Send(const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-      const ssize_t n = ::send(Fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      const ssize_t n = ::send(Fd(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
       if (n <= 0) {
         return;  // the server closed: what it answered is still readable
       }
       sent += static_cast<std::size_t>(n);
     }
   }
-  // The client has nothing more to send; it can still read.
-  void ShutdownWrite() { ::shutdown(Fd, SHUT_WR); }
-  // Ends the connection with a reset instead of an orderly close.
-  void Reset() {
-    linger hard{1, 0};
-    ::setsockopt(Fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    Close();
-  }
-  void Close() {
-    if (Fd >= 0) {
-      ::close(Fd);
-      Fd = -1;
-    }
-  }
   // Reads until at least count bytes arrived, the server closed (or reset)
   // or 5 s passed without a byte. A count of 0 reads to the close.
   std::string Read(std::size_t count = 0) {
     while (!Closed && (count == 0 || Received.size() < count)) {
-      pollfd wait{Fd, POLLIN, 0};
+      pollfd wait{Fd(), POLLIN, 0};
       if (::poll(&wait, 1, 5000) != 1) {
         break;
       }
       char block[65536];
-      const ssize_t got = ::recv(Fd, block, sizeof block, 0);
+      const ssize_t got = ::recv(Fd(), block, sizeof block, 0);
       if (got <= 0) {
         Closed = true;
         break;
@@ -100,7 +54,6 @@ class RawClient {
   bool ServerClosed() const { return Closed; }
 
  private:
-  int Fd;
   bool Closed = false;
   std::string Received;
 };
@@ -125,7 +78,7 @@ class ServerHarness {
   }
   // The recorded errors, once every connection thread has ended.
   std::vector<std::string> ErrorsAfterPeersEnd() {
-    Eventually([this] { return Server.PeerThreads.IsEmpty(); });
+    WaitUntil([this] { return Server.PeerThreads.IsEmpty(); });
     std::lock_guard lock(Guard);
     return Errors;
   }

@@ -24,9 +24,9 @@ using http::TNetHTTPRequestInfo;
 using http::TNetHTTPResponseInfo;
 using http::TNetHTTPServer;
 using http::TNetHTTPSession;
-using testsupport::Eventually;
 using testsupport::RawClient;
 using testsupport::ServerHarness;
+using testsupport::WaitUntil;
 using Clock = std::chrono::steady_clock;
 
 // One request on a fresh connection; the whole answer.
@@ -113,7 +113,7 @@ TEST(TNetHTTPServerSessions, StartedFoundThenExpiredByTheCleanerEndingOnce) {
     invalid.clear();
   }
 
-  ASSERT_TRUE(Eventually([&] { return s.events.Count("end " + id) == 1; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return s.events.Count("end " + id) == 1; }, 3000));
   const auto expiredAfter =
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastUse).count();
   EXPECT_GE(expiredAfter, 300);
@@ -198,7 +198,7 @@ TEST(TNetHTTPServerSessions, DeactivationDoesNotWaitForTheCleanersTurn) {
   SessionServer s(60000);
   const int port = s.harness.Start();
   const std::string id = Body(Ask(port, "GET / HTTP/1.1\r\n\r\n"));
-  ASSERT_TRUE(Eventually([&] { return s.harness.Server.PeerThreads.IsEmpty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return s.harness.Server.PeerThreads.IsEmpty(); }));
   const auto start = Clock::now();
   s.harness.Server.SetActive(false);
   const auto took =

@@ -137,15 +137,8 @@ struct StreamedBody {
 };
 
 inline StreamedBody StreamBodyUntilClosed(int port, const std::string& head, std::int64_t limit) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    throw std::runtime_error("connect failed");
-  }
+  testsupport::LoopbackSocket socket(port);
+  const int fd = socket.Fd();
   timeval wait{10, 0};  // a server that stops reading without closing fails the test, not hangs it
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
   StreamedBody body;
@@ -167,7 +160,6 @@ inline StreamedBody StreamBodyUntilClosed(int port, const std::string& head, std
     }
     body.Answer.append(answer, static_cast<std::size_t>(got));
   }
-  ::close(fd);
   return body;
 }
 
@@ -213,7 +205,7 @@ class HostedUploader {
   // sees them. Counting the accepted connections keeps fewer than 8 waiting.
   int ConnectPort() {
     std::lock_guard turn(ConnectGate);
-    Eventually([this] { return Attempts - Accepted.load() < 8; }, 10000);
+    WaitUntil([this] { return Attempts - Accepted.load() < 8; }, 10000);
     ++Attempts;
     return ServerPort;
   }
@@ -225,7 +217,7 @@ class HostedUploader {
   // The error classes the connection threads reported since the last call,
   // once every connection thread has ended.
   std::vector<std::string> TakeErrors() {
-    Eventually([this] { return Connections() == 0; }, 10000);
+    WaitUntil([this] { return Connections() == 0; }, 10000);
     std::lock_guard lock(Guard);
     return std::exchange(Errors, {});
   }

@@ -43,29 +43,58 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 50
   return true;
 }
 
-// Connects the socket to 127.0.0.1:port; closes it and throws on failure.
-inline void ConnectToLoopback(int fd, int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    throw std::runtime_error("connect failed");
-  }
-}
-
-class TestClient {
+// A TCP socket connected to 127.0.0.1:port, from the given loopback source
+// address when one is named; closed when it goes. Throws when nobody listens.
+class LoopbackSocket {
  public:
-  explicit TestClient(int port) : Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-    ConnectToLoopback(Fd, port);
+  explicit LoopbackSocket(int port, const std::string& from = "")
+      : Socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (!from.empty()) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+      ::bind(Socket, reinterpret_cast<sockaddr*>(&source), sizeof source);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      Close();
+      throw std::runtime_error("connect failed");
+    }
   }
-  ~TestClient() { Close(); }
-  TestClient(const TestClient&) = delete;
-  TestClient& operator=(const TestClient&) = delete;
+  ~LoopbackSocket() { Close(); }
+  LoopbackSocket(const LoopbackSocket&) = delete;
+  LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+
+  int Fd() const { return Socket; }
+  // The client has nothing more to send; it can still read.
+  void ShutdownWrite() { ::shutdown(Socket, SHUT_WR); }
+  // Ends the connection with a reset instead of an orderly close, so the
+  // server's reply vanishes.
+  void Reset() {
+    linger hard{1, 0};
+    ::setsockopt(Socket, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    Close();
+  }
+  void Close() {
+    if (Socket >= 0) {
+      ::close(Socket);
+      Socket = -1;
+    }
+  }
+
+ private:
+  int Socket;
+};
+
+class TestClient : public LoopbackSocket {
+ public:
+  explicit TestClient(int port) : LoopbackSocket(port) {}
 
   void Send(const std::string& bytes) {
-    if (::send(Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) !=
+    if (::send(Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) !=
         static_cast<ssize_t>(bytes.size())) {
       throw std::runtime_error("send failed");
     }
@@ -83,18 +112,6 @@ class TestClient {
     return Closed;
   }
   std::string Take() { return std::exchange(Received, {}); }
-  // The server's reply vanishes: the connection is reset, not closed.
-  void Reset() {
-    linger hard{1, 0};
-    ::setsockopt(Fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    Close();
-  }
-  void Close() {
-    if (Fd >= 0) {
-      ::close(Fd);
-      Fd = -1;
-    }
-  }
 
  private:
   static bool EndsWith(const std::string& text, const std::string& ending) {
@@ -102,12 +119,12 @@ class TestClient {
            text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
   }
   bool ReadSome() {
-    pollfd wait{Fd, POLLIN, 0};
+    pollfd wait{Fd(), POLLIN, 0};
     if (::poll(&wait, 1, 5000) != 1) {
       return false;
     }
     char block[4096];
-    ssize_t got = ::recv(Fd, block, sizeof block, 0);
+    ssize_t got = ::recv(Fd(), block, sizeof block, 0);
     if (got <= 0) {
       Closed = true;
       return false;
@@ -116,7 +133,6 @@ class TestClient {
     return true;
   }
 
-  int Fd;
   bool Closed = false;
   std::string Received;
 };
