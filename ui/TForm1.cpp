@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/JADinfo.h"
+#include "app/ServerSettings.h"
 #include "net/FileHandle.h"
 #include "ui/ErrorBox.h"
 #include "ui/TForm2.h"
@@ -131,11 +132,7 @@ void TForm1::BuildServer(int port) {
   http::TNetHTTPServer& server = *NetHTTPServer1;
   server.BeginLoading();
   server.SetDefaultPort(port);
-  server.AutoStartSession = true;
-  server.Greeting.SetNumericCode(0);
-  server.MaxConnectionReply.SetNumericCode(0);
-  server.ReplyUnknownCommand.SetNumericCode(0);
-  server.ReplyExceptionCode = 0;
+  app::ApplyServerSettings(server);
   server.OnConnect = [this](net::TNetPeerThread& thread) { NetHTTPServer1Connect(thread); };
   server.OnCommandGet = [this](net::TNetPeerThread& thread, http::TNetHTTPRequestInfo& request,
                                http::TNetHTTPResponseInfo& response) {

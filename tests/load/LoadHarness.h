@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/DownloadHandler.h"
+#include "app/ServerSettings.h"
 #include "app/Uploader.h"
 #include "http/TNetHTTPServer.h"
 #include "net/Exception.h"
@@ -262,10 +263,7 @@ class HostedUploader {
     net::TNetSocketHandle& binding = server.Bindings().Add();
     binding.IP = "127.0.0.1";
     binding.Port = 0;
-    server.AutoStartSession = true;
-    server.Greeting.SetNumericCode(0);
-    server.MaxConnectionReply.SetNumericCode(0);
-    server.ReplyUnknownCommand.SetNumericCode(0);
+    app::ApplyServerSettings(server);  // as the window does
     server.OnConnect = [this](net::TNetPeerThread&) { ++Accepted; };
     server.OnCommandGet = [this](net::TNetPeerThread&, http::TNetHTTPRequestInfo& request,
                                  http::TNetHTTPResponseInfo& response) {
