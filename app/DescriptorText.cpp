@@ -1,8 +1,8 @@
 #include "app/DescriptorText.h"
 
 #include "app/JADinfo.h"
-#include "http/TStringList.h"
-#include "net/TStream.h"
+#include "base/TStream.h"
+#include "base/TStringList.h"
 
 namespace app {
 
@@ -20,12 +20,12 @@ std::string AsciiUpper(std::string text) {
 }  // namespace
 
 std::vector<std::string> ReadDescriptorLines(const std::string& descriptorPath) {
-  net::TFileStream file(descriptorPath, net::FileShare::DenyWrite);
-  net::TStringStream content;
+  base::TFileStream file(descriptorPath, base::FileShare::DenyWrite);
+  base::TStringStream content;
   content.CopyFrom(file, 0);
   std::string text = content.DataString();
   text = text.substr(0, text.find('\0'));
-  http::TStringList lines;
+  base::TStringList lines;
   lines.SetText(text);
   return lines.Strings();
 }

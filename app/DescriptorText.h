@@ -13,7 +13,7 @@ namespace app {
 // Reads a whole descriptor file as lines: CR LF, a lone CR and a lone LF each
 // end a line, a final terminator adds no empty line, a NUL byte ends the
 // text. The file is opened so that others may read but not write it. Raises
-// net::EFOpenError ("Cannot open file "<path>". <system text>").
+// base::EFOpenError ("Cannot open file "<path>". <system text>").
 std::vector<std::string> ReadDescriptorLines(const std::string& descriptorPath);
 
 // Replaces every line that holds "MIDLET-JAR-URL:" in any ASCII letter case

@@ -4,7 +4,7 @@
 
 #include "app/DescriptorText.h"
 #include "app/JADinfo.h"
-#include "net/TStream.h"
+#include "base/TStream.h"
 
 namespace app {
 
@@ -37,7 +37,8 @@ void DownloadHandler::ServeArchive(http::TNetHTTPResponseInfo& response) {
   Core.AfterRemoval(queueEmpty);
   // Nobody else may open the archive while it is being sent; the response
   // frees the stream once it has gone out.
-  response.SetBodyStream(std::make_unique<net::TFileStream>(archivePath, net::FileShare::DenyAll));
+  response.SetBodyStream(
+      std::make_unique<base::TFileStream>(archivePath, base::FileShare::DenyAll));
 }
 
 }  // namespace app

@@ -30,7 +30,7 @@ std::string DescriptorPathOf(const std::string& archivePath);
 std::string ArchivePathOf(const std::string& descriptorPath);
 
 // Reads the descriptor of the archive path. An empty path gives an empty
-// record without touching the disk. Raises net::EInOutError when the
+// record without touching the disk. Raises base::EInOutError when the
 // descriptor cannot be opened or read.
 JADinfo ReadJADinfo(const std::string& archivePath);
 

@@ -9,8 +9,9 @@
 
 #include "app/JADinfo.h"
 #include "app/TextFileReader.h"
-#include "net/Exception.h"
-#include "net/FileHandle.h"
+#include "base/Exception.h"
+#include "base/FileHandle.h"
+#include "base/TextHelpers.h"
 
 namespace app {
 
@@ -25,11 +26,7 @@ constexpr const char* kAccepted =
 
 // The value without surrounding blanks and tabs, as a handset reads it.
 std::string Trimmed(const std::string& value) {
-  std::size_t first = value.find_first_not_of(" \t");
-  if (first == std::string::npos) {
-    return {};
-  }
-  return value.substr(first, value.find_last_not_of(" \t") - first + 1);
+  return base::TrimChars(value, " \t");
 }
 
 // The trimmed value of the named attribute; empty when absent.
@@ -68,7 +65,7 @@ std::string ReadDescriptor(const std::string& path, AttributeList& attributes) {
   }
   try {
     attributes = ReadDescriptorAttributes(path);
-  } catch (const net::EInOutError& failure) {
+  } catch (const base::EInOutError& failure) {
     return "the descriptor cannot be read (" + failure.message() + ")";
   }
   return {};
@@ -87,10 +84,10 @@ std::string MissingMandatory(const AttributeList& descriptor) {
 
 // The archive file's size, or why it cannot be read.
 std::string ArchiveSizeOf(const std::string& path, std::int64_t& size) {
-  net::FileHandle file;
-  if (int error = file.OpenForReading(path, net::FileShare::DenyNone); error != 0) {
+  base::FileHandle file;
+  if (int error = file.OpenForReading(path, base::FileShare::DenyNone); error != 0) {
     return "the archive cannot be read (" +
-           net::EInOutError::MessageFor(net::IoErrorCodeOf(error)) + ")";
+           base::EInOutError::MessageFor(base::IoErrorCodeOf(error)) + ")";
   }
   size = file.Size();
   return {};

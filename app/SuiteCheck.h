@@ -54,7 +54,7 @@ struct SuiteVerdict {
 
 // Every "Name: value" line of the descriptor, by the descriptor's line rules;
 // a repeated name keeps its first place and its last value. Raises
-// net::EInOutError when the descriptor cannot be opened or read.
+// base::EInOutError when the descriptor cannot be opened or read.
 AttributeList ReadDescriptorAttributes(const std::string& descriptorPath);
 
 // Checks the suite's two files now, without a cache. Never throws for a bad

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 
 namespace app {
 
@@ -12,8 +12,8 @@ constexpr std::size_t kBufferSize = 4096;
 }  // namespace
 
 TextFileReader::TextFileReader(const std::string& path) : Buffer(kBufferSize) {
-  if (int error = File.OpenForReading(path, net::FileShare::DenyWrite); error != 0) {
-    throw net::EInOutError(net::IoErrorCodeOf(error));
+  if (int error = File.OpenForReading(path, base::FileShare::DenyWrite); error != 0) {
+    throw base::EInOutError(base::IoErrorCodeOf(error));
   }
 }
 
@@ -21,7 +21,7 @@ int TextFileReader::PeekByte() {
   if (Pos == Filled && !AtEnd) {
     std::ptrdiff_t got = File.Read(Buffer.data(), Buffer.size());
     if (got < 0) {
-      throw net::EInOutError(net::IoErrorCodeOf(errno));
+      throw base::EInOutError(base::IoErrorCodeOf(errno));
     }
     Pos = 0;
     Filled = static_cast<std::size_t>(got);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "net/FileHandle.h"
+#include "base/FileHandle.h"
 
 namespace app {
 
@@ -30,7 +30,7 @@ class TextFileReader {
   int NextByte();
   int PeekByte();
 
-  net::FileHandle File;
+  base::FileHandle File;
   std::vector<char> Buffer;
   std::size_t Pos = 0;
   std::size_t Filled = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/LocaleText.h"
-#include "net/Exception.h"
+#include "base/Exception.h"
 
 namespace app {
 
@@ -30,7 +30,7 @@ bool UploadQueue::Add(const std::string& path) {
 bool UploadQueue::RemoveAt(int index) {
   std::lock_guard hold(Lock);
   if (index < 0 || static_cast<std::size_t>(index) >= Paths.size()) {
-    throw net::EListError(index);
+    throw base::EListError(index);
   }
   Paths.erase(Paths.begin() + index);
   return Paths.empty();
@@ -39,7 +39,7 @@ bool UploadQueue::RemoveAt(int index) {
 std::string UploadQueue::Head() const {
   std::lock_guard hold(Lock);
   if (Paths.empty()) {
-    throw net::EListError(0);
+    throw base::EListError(0);
   }
   return Paths.front();
 }
@@ -47,7 +47,7 @@ std::string UploadQueue::Head() const {
 std::string UploadQueue::TakeHead(bool& queueEmpty) {
   std::lock_guard hold(Lock);
   if (Paths.empty()) {
-    throw net::EListError(0);
+    throw base::EListError(0);
   }
   std::string head = std::move(Paths.front());
   Paths.erase(Paths.begin());

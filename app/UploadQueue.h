@@ -23,14 +23,14 @@ class UploadQueue {
   bool Add(const std::string& path);
 
   // Removes the entry at index; returns true when the queue is empty
-  // afterwards. Raises net::EListError for an index outside the queue.
+  // afterwards. Raises base::EListError for an index outside the queue.
   bool RemoveAt(int index);
 
-  // The head entry. Raises net::EListError(0) on an empty queue.
+  // The head entry. Raises base::EListError(0) on an empty queue.
   std::string Head() const;
 
   // Reads and removes the head; queueEmpty tells whether the queue is empty
-  // afterwards. Raises net::EListError(0) on an empty queue.
+  // afterwards. Raises base::EListError(0) on an empty queue.
   std::string TakeHead(bool& queueEmpty);
 
   // Empties the queue.

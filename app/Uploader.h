@@ -49,11 +49,11 @@ class Uploader {
   // list"), then refreshes the grid.
   void FileAdd(const std::string& archivePath);
   // Removes the entry at a 0-based index, logs, refreshes, and logs again
-  // when the queue became empty. Raises net::EListError outside the queue.
+  // when the queue became empty. Raises base::EListError outside the queue.
   void FileRemove(int index);
 
   // For the download handler: the head suite's archive path (queue unchanged)
-  // and the head taken off the queue. Both raise net::EListError(0) when the
+  // and the head taken off the queue. Both raise base::EListError(0) when the
   // queue is empty.
   std::string HeadArchive() const;
   std::string TakeHeadArchive(bool& queueEmpty);

@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/TStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "http/TNetDecoder.h"
 #include "http/TNetEncoder.h"
-#include "net/Exception.h"
-#include "net/TStream.h"
+#include "net/NetErrors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = fuzzsupport::AsText(data, size);
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   http::TNetDecoderMIME decoder;
-  net::TStringStream stream;
+  base::TStringStream stream;
   decoder.DecodeToStream(text, stream);
   if (stream.DataString() != decoded) {
     std::abort();

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   copy.Assign(cookie);
 
   // Each input line becomes the value of a "Cookie" line of a request.
-  http::TStringList pieces;
+  base::TStringList pieces;
   pieces.SetText(text);
   http::TNetHTTPRequestInfo request;
   for (const std::string& piece : pieces.Strings()) {

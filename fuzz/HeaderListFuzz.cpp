@@ -4,7 +4,7 @@
 // lines go through TNetRequestHeaderInfo::ParseHeaders, which converts
 // lengths, ranges and dates.
 //
-// Expected (caught): net::EConvertError and the other errors of the system's
+// Expected (caught): base::EConvertError and the other errors of the system's
 // own Exception family that ParseHeaders documents for unconvertible fields.
 // Findings: any other error (a list position outside the list included), a
 // crash or sanitizer report.
@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/Exception.h"
 #include "fuzz/FuzzSupport.h"
 #include "http/TNetHeaderList.h"
 #include "http/TNetRequestHeaderInfo.h"
-#include "net/Exception.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void ReadEveryLine(const std::string& text) {
       continue;
     }
     (void)lines.HeaderValue(name);
-    http::TStringList values;
+    base::TStringList values;
     lines.ExtractValues(name, &values);
     // The line itself is one of the lines of its name.
     if (values.Count() < 1) {
@@ -59,7 +59,7 @@ void ParseAsRequest(const std::string& text) {
   request.HeaderLines.SetText(text);
   try {
     request.ParseHeaders();
-  } catch (const net::EConvertError&) {
+  } catch (const base::EConvertError&) {
     // A field that does not convert; the other fields stay readable.
   }
 }

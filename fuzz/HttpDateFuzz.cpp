@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/DateTime.h"
 #include "fuzz/FuzzSupport.h"
-#include "http/DateTime.h"
 #include "http/HttpDates.h"
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -24,14 +24,14 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = fuzzsupport::AsText(data, size);
   std::string rest = text;
-  const http::TDateTime parsed = http::ParseHttpDate(rest);
+  const base::TDateTime parsed = http::ParseHttpDate(rest);
   if (rest.size() > text.size()) {
     std::abort();
   }
   // A year of exactly 1900 is the reader's mark for the asctime order, where
   // the clock comes before the year, so a formatted date of that year loses
   // its clock when read back; from 1901 on a date reads back unchanged.
-  static const http::TDateTime firstRoundTrip = http::EncodeDate(1901, 1, 1);
+  static const base::TDateTime firstRoundTrip = base::EncodeDate(1901, 1, 1);
   if (parsed >= firstRoundTrip) {
     std::string again = http::FormatHttpDate(parsed, true);
     if (http::ParseHttpDate(again) != parsed) {
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (parsed != 0) {
     (void)http::FormatHttpDate(parsed, true);
   }
-  const http::TDateTime local = http::HttpDateToLocal(text);
+  const base::TDateTime local = http::HttpDateToLocal(text);
   if (local != 0) {
     (void)http::FormatHttpDate(local, false);
   }

@@ -6,7 +6,7 @@
 // Expected (caught): ENetHTTPErrorParsingCommand for a request line without
 // a blank, ENetHTTPUnsupportedAuthorisationScheme for a scheme other than
 // Basic, net::ENetException "Uneven size in DecodeToStream." for Base64
-// credentials of the wrong length, and net::EConvertError for unconvertible
+// credentials of the wrong length, and base::EConvertError for unconvertible
 // header fields. Findings: any other error (a list position outside the
 // list included), a crash or sanitizer report.
 #include <cstddef>
@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/Exception.h"
 #include "fuzz/FuzzSupport.h"
 #include "http/HttpErrors.h"
 #include "http/RequestDecoding.h"
 #include "http/TNetHTTPRequestInfo.h"
-#include "net/Exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string head = fuzzsupport::AsText(data, size);
@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     http::DecodeRequestTarget(request, line.Target, line.Version, true);
   } catch (const http::ENetHTTPErrorParsingCommand&) {
   } catch (const http::ENetHTTPUnsupportedAuthorisationScheme&) {
-  } catch (const net::EListError&) {
+  } catch (const base::EListError&) {
     std::abort();
-  } catch (const net::EConvertError&) {
+  } catch (const base::EConvertError&) {
   } catch (const net::ENetException& error) {
     if (std::string(error.what()) != "Uneven size in DecodeToStream.") {
       std::abort();

@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "base/TextHelpers.h"
 #include "http/HttpErrors.h"
 #include "http/TNetBasicAuthentication.h"
-#include "http/TextHelpers.h"
 
 namespace http {
 
@@ -20,7 +20,7 @@ void TNetAuthSchemes::Register(const std::string& name, TNetAuthenticationClass 
 const TNetAuthenticationClass* TNetAuthSchemes::Find(const std::string& name) const {
   std::lock_guard<std::recursive_mutex> hold(Lock);
   for (const auto& [entryName, entry] : Entries) {
-    if (SameText(entryName, name)) {
+    if (base::SameText(entryName, name)) {
       return &entry->Auth;
     }
   }

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/TextHelpers.h"
 #include "http/HttpErrors.h"
-#include "http/TextHelpers.h"
 
 namespace http {
 
@@ -17,16 +17,16 @@ const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The offset as a day fraction from the C library's seconds east of UTC.
-TDateTime OffsetFromGmtOff(long gmtoff) {
+base::TDateTime OffsetFromGmtOff(long gmtoff) {
   const long bias = -gmtoff / 60;  // minutes, UTC minus local
   const long minutes = std::labs(bias);
-  TDateTime offset =
-      EncodeTime(static_cast<int>(minutes / 60), static_cast<int>(minutes % 60), 0, 0);
+  base::TDateTime offset =
+      base::EncodeTime(static_cast<int>(minutes / 60), static_cast<int>(minutes % 60), 0, 0);
   return bias > 0 ? -offset : offset;
 }
 
 // The local offset at a Unix instant.
-TDateTime OffsetAtInstant(std::time_t instant) {
+base::TDateTime OffsetAtInstant(std::time_t instant) {
   tm local{};
   if (localtime_r(&instant, &local) == nullptr) {
     throw ENetFailedToRetreiveTimeZoneInfo();
@@ -37,14 +37,14 @@ TDateTime OffsetAtInstant(std::time_t instant) {
 // Reads a day ("1" when not a number) or a month name up to the separator,
 // removes it and trims the start of the rest.
 int ReadDay(std::string& text, const std::string& separator) {
-  int day = StrToIntDef(Fetch(text, separator), 1);
-  text = TrimLeft(text);
+  int day = base::StrToIntDef(base::Fetch(text, separator), 1);
+  text = base::TrimLeft(text);
   return day;
 }
 
 int ReadMonth(std::string& text, const std::string& separator) {
-  int month = MonthNameToNumber(Fetch(text, separator));
-  text = TrimLeft(text);
+  int month = MonthNameToNumber(base::Fetch(text, separator));
+  text = base::TrimLeft(text);
   return month;
 }
 
@@ -67,12 +67,12 @@ int ExpandYear(int year) {
   return year;
 }
 
-// The date and time of a trimmed, non-empty text; raises net::EConvertError
+// The date and time of a trimmed, non-empty text; raises base::EConvertError
 // for a date or time out of range.
-TDateTime ParseTrimmedDate(std::string& text) {
+base::TDateTime ParseTrimmedDate(std::string& text) {
   if (DayNameToNumber(text.substr(0, 3)) > 0) {
-    Fetch(text, " ");
-    text = TrimLeft(text);
+    base::Fetch(text, " ");
+    text = base::TrimLeft(text);
   }
   const std::string separator = DateSeparator(text);
   std::string firstPiece = text.substr(0, text.find(separator));
@@ -85,57 +85,57 @@ TDateTime ParseTrimmedDate(std::string& text) {
     day = ReadDay(text, separator);
     month = ReadMonth(text, separator);
   }
-  std::string yearPiece = Fetch(text, " ");
-  int year = StrToIntDef(yearPiece, 1900);
+  std::string yearPiece = base::Fetch(text, " ");
+  int year = base::StrToIntDef(yearPiece, 1900);
   if (year == 1900) {
     // asctime order: the clock comes before the year.
-    year = StrToIntDef(text, 1900);
+    year = base::StrToIntDef(text, 1900);
     text = yearPiece;
   }
-  TDateTime result = EncodeDate(ExpandYear(year), month, day);
+  base::TDateTime result = base::EncodeDate(ExpandYear(year), month, day);
   if (text.find(':') != std::string::npos) {
-    std::string clock = Fetch(text, " ");
-    const int hours = StrToIntDef(Fetch(clock, ":"), 0);
-    const int minutes = StrToIntDef(Fetch(clock, ":"), 0);
-    const int seconds = StrToIntDef(Fetch(clock, " "), 0);
-    result += EncodeTime(hours, minutes, seconds, 0);
+    std::string clock = base::Fetch(text, " ");
+    const int hours = base::StrToIntDef(base::Fetch(clock, ":"), 0);
+    const int minutes = base::StrToIntDef(base::Fetch(clock, ":"), 0);
+    const int seconds = base::StrToIntDef(base::Fetch(clock, " "), 0);
+    result += base::EncodeTime(hours, minutes, seconds, 0);
   }
-  text = TrimLeft(text);
+  text = base::TrimLeft(text);
   return result;
 }
 
 }  // namespace
 
-std::string FormatHttpDate(TDateTime value, bool gmt) {
+std::string FormatHttpDate(base::TDateTime value, bool gmt) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-  DecodeDate(value, year, month, day);
-  DecodeTime(value, hour, minute, second, msec);
+  base::DecodeDate(value, year, month, day);
+  base::DecodeTime(value, hour, minute, second, msec);
   char text[80];
-  std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %s", DayNames[DayOfWeek(value) - 1],
-                day, MonthNames[month - 1], year, hour, minute, second,
-                FormatUtcOffset(LocalUtcOffsetAt(value), gmt).c_str());
+  std::snprintf(text, sizeof text, "%s, %d %s %d %02d:%02d:%02d %s",
+                DayNames[base::DayOfWeek(value) - 1], day, MonthNames[month - 1], year, hour,
+                minute, second, FormatUtcOffset(LocalUtcOffsetAt(value), gmt).c_str());
   return text;
 }
 
-std::string FormatUtcOffset(TDateTime offset, bool gmt) {
+std::string FormatUtcOffset(base::TDateTime offset, bool gmt) {
   if (offset == 0 && gmt) {
     return "GMT";
   }
   int hour = 0, minute = 0, second = 0, msec = 0;
-  DecodeTime(offset < 0 ? -offset : offset, hour, minute, second, msec);
+  base::DecodeTime(offset < 0 ? -offset : offset, hour, minute, second, msec);
   char text[16];
   std::snprintf(text, sizeof text, "%c%02d%02d", offset < 0 ? '-' : '+', hour, minute);
   return text;
 }
 
-TDateTime LocalUtcOffset() {
+base::TDateTime LocalUtcOffset() {
   return OffsetAtInstant(std::time(nullptr));
 }
 
-TDateTime LocalUtcOffsetAt(TDateTime localValue) {
+base::TDateTime LocalUtcOffsetAt(base::TDateTime localValue) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-  DecodeDate(localValue, year, month, day);
-  DecodeTime(localValue, hour, minute, second, msec);
+  base::DecodeDate(localValue, year, month, day);
+  base::DecodeTime(localValue, hour, minute, second, msec);
   tm local{};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;
@@ -151,49 +151,49 @@ TDateTime LocalUtcOffsetAt(TDateTime localValue) {
   return OffsetFromGmtOff(local.tm_gmtoff);
 }
 
-TDateTime ParseHttpDate(std::string& text) {
-  text = Trim(text);
+base::TDateTime ParseHttpDate(std::string& text) {
+  text = base::Trim(text);
   if (text.empty()) {
     return 0;
   }
   try {
     return ParseTrimmedDate(text);
-  } catch (const net::EConvertError&) {
+  } catch (const base::EConvertError&) {
     text.clear();
     return 0;
   }
 }
 
-TDateTime ParseUtcOffset(const std::string& text) {
-  const std::string zone = Trim(text).substr(0, 5);
+base::TDateTime ParseUtcOffset(const std::string& text) {
+  const std::string zone = base::Trim(text).substr(0, 5);
   if (zone.empty() || (zone[0] != '+' && zone[0] != '-')) {
     return 0;
   }
   std::int32_t hours = 0;
   std::int32_t minutes = 0;
-  if (zone.size() < 5 || !TryStrToInt(zone.substr(1, 2), hours) ||
-      !TryStrToInt(zone.substr(3, 2), minutes) || hours < 0 || minutes < 0 || hours > 23 ||
+  if (zone.size() < 5 || !base::TryStrToInt(zone.substr(1, 2), hours) ||
+      !base::TryStrToInt(zone.substr(3, 2), minutes) || hours < 0 || minutes < 0 || hours > 23 ||
       minutes > 59) {
     return 0;
   }
-  const TDateTime offset = EncodeTime(hours, minutes, 0, 0);
+  const base::TDateTime offset = base::EncodeTime(hours, minutes, 0, 0);
   return zone[0] == '-' ? -offset : offset;
 }
 
-TDateTime HttpDateToLocal(const std::string& text) {
+base::TDateTime HttpDateToLocal(const std::string& text) {
   std::string zone = text;
-  const TDateTime parsed = ParseHttpDate(zone);
+  const base::TDateTime parsed = ParseHttpDate(zone);
   if (parsed == 0) {
     return 0;
   }
-  const TDateTime utc = parsed - (zone.size() > 4 ? ParseUtcOffset(zone) : 0);
-  return utc + OffsetAtInstant(DateTimeToUnix(utc));
+  const base::TDateTime utc = parsed - (zone.size() > 4 ? ParseUtcOffset(zone) : 0);
+  return utc + OffsetAtInstant(base::DateTimeToUnix(utc));
 }
 
 int DayNameToNumber(const std::string& name) {
-  const std::string upper = UpperCase(name);
+  const std::string upper = base::UpperCase(name);
   for (int i = 0; i < 7; ++i) {
-    if (upper == UpperCase(DayNames[i])) {
+    if (upper == base::UpperCase(DayNames[i])) {
       return i + 1;
     }
   }
@@ -201,9 +201,9 @@ int DayNameToNumber(const std::string& name) {
 }
 
 int MonthNameToNumber(const std::string& name) {
-  const std::string upper = UpperCase(name);
+  const std::string upper = base::UpperCase(name);
   for (int i = 0; i < 12; ++i) {
-    if (upper == UpperCase(MonthNames[i])) {
+    if (upper == base::UpperCase(MonthNames[i])) {
       return i + 1;
     }
   }

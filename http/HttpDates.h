@@ -16,34 +16,34 @@
 
 #include <string>
 
-#include "http/DateTime.h"
+#include "base/DateTime.h"
 
 namespace http {
 
 // "Tue, 8 Dec 2026 03:17:00 +0200": day name, day without leading zero, month
 // name, year, two-digit clock, and the local offset in force at that date.
-std::string FormatHttpDate(TDateTime value, bool gmt);
+std::string FormatHttpDate(base::TDateTime value, bool gmt);
 
 // "+hhmm" or "-hhmm"; "GMT" when the offset is exactly 0 and gmt is set.
-std::string FormatUtcOffset(TDateTime offset, bool gmt);
+std::string FormatUtcOffset(base::TDateTime offset, bool gmt);
 
 // The current offset of local time from UTC.
-TDateTime LocalUtcOffset();
+base::TDateTime LocalUtcOffset();
 
 // The offset of local time from UTC in force at a local date-time (falls
 // back to the current offset for dates the C library cannot place).
-TDateTime LocalUtcOffsetAt(TDateTime localValue);
+base::TDateTime LocalUtcOffsetAt(base::TDateTime localValue);
 
 // Parses the date and time at the start of text; leaves in text what follows
 // the time (normally the zone). 0 when the text is empty or unreadable.
-TDateTime ParseHttpDate(std::string& text);
+base::TDateTime ParseHttpDate(std::string& text);
 
 // The offset of a "+hhmm" or "-hhmm" text; 0 for anything else.
-TDateTime ParseUtcOffset(const std::string& text);
+base::TDateTime ParseUtcOffset(const std::string& text);
 
 // A header date converted to local time; 0 when the text holds no readable
 // date.
-TDateTime HttpDateToLocal(const std::string& text);
+base::TDateTime HttpDateToLocal(const std::string& text);
 
 // 1 (Sunday) to 7 for "Sun" ... "Sat" in any case; 0 otherwise.
 int DayNameToNumber(const std::string& name);

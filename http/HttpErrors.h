@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "net/Exception.h"
+#include "net/NetErrors.h"
 
 namespace http {
 

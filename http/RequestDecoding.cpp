@@ -1,9 +1,9 @@
 #include "http/RequestDecoding.h"
 
+#include "base/TextHelpers.h"
 #include "http/HttpErrors.h"
 #include "http/TNetDecoder.h"
 #include "http/TNetURI.h"
-#include "http/TextHelpers.h"
 
 namespace http {
 
@@ -15,13 +15,13 @@ TNetRequestLine SplitRequestLine(const std::string& line) {
   TNetRequestLine result;
   result.Version = line.substr(lastBlank + 1);
   std::string rest = line.substr(0, lastBlank);
-  result.Method = UpperCase(Fetch(rest, " "));
+  result.Method = base::UpperCase(base::Fetch(rest, " "));
   result.Target = rest;
   return result;
 }
 
-void TakeTextBody(TNetHTTPRequestInfo& request, const net::TStream* body) {
-  if (const auto* text = dynamic_cast<const net::TStringStream*>(body)) {
+void TakeTextBody(TNetHTTPRequestInfo& request, const base::TStream* body) {
+  if (const auto* text = dynamic_cast<const base::TStringStream*>(body)) {
     request.FormText = text->DataString();
     request.ParamText = text->DataString();
   }
@@ -43,18 +43,18 @@ void DecodeRequestParams(TNetHTTPRequestInfo& request, bool parseParams) {
   if (!parseParams) {
     return;
   }
-  const bool form = LowerCase(request.ContentType) == "application/x-www-form-urlencoded";
+  const bool form = base::LowerCase(request.ContentType) == "application/x-www-form-urlencoded";
   request.DecodeParams(form ? request.ParamText : request.QueryText);
 }
 
 void ReadRequestCookies(TNetHTTPRequestInfo& request) {
-  TStringList values;
+  base::TStringList values;
   request.HeaderLines.ExtractValues("cookie", &values);
   for (std::string value : values.Strings()) {
     std::size_t semicolon = 0;
     while ((semicolon = value.find(';')) != std::string::npos) {
       request.RequestCookies.AddCookie(value.substr(0, semicolon));
-      value = Trim(value.substr(semicolon + 1));
+      value = base::Trim(value.substr(semicolon + 1));
     }
     if (!value.empty()) {
       request.RequestCookies.AddCookie(value);
@@ -80,12 +80,12 @@ void DecodeAuthorization(TNetHTTPRequestInfo& request) {
   if (!request.AuthPresent) {
     return;
   }
-  const std::string scheme = Fetch(value, " ");
-  if (!SameText(scheme, "Basic")) {
+  const std::string scheme = base::Fetch(value, " ");
+  if (!base::SameText(scheme, "Basic")) {
     throw ENetHTTPUnsupportedAuthorisationScheme();
   }
   std::string credentials = TNetDecoderMIME::DecodeText(value);
-  request.AuthUser = Fetch(credentials, ":");
+  request.AuthUser = base::Fetch(credentials, ":");
   request.AuthPassword = credentials;
 }
 

@@ -17,8 +17,8 @@
 
 #include <string>
 
+#include "base/TStream.h"
 #include "http/TNetHTTPRequestInfo.h"
-#include "net/TStream.h"
 
 namespace http {
 
@@ -35,7 +35,7 @@ TNetRequestLine SplitRequestLine(const std::string& line);
 
 // When the body was read into a text stream, its text becomes FormText and
 // ParamText; any other stream (or none) leaves both as they are.
-void TakeTextBody(TNetHTTPRequestInfo& request, const net::TStream* body);
+void TakeTextBody(TNetHTTPRequestInfo& request, const base::TStream* body);
 
 // Cuts the target at its first "?" and stores the rest as QueryText; a
 // non-empty query is added to ParamText (after CR LF when it holds a body).

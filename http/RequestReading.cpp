@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/TextHelpers.h"
 #include "http/HttpErrors.h"
-#include "http/TextHelpers.h"
 #include "net/NetErrors.h"
 #include "net/TNetStack.h"
 
@@ -17,7 +17,7 @@ namespace {
 // Adds received bytes to the body, refusing those beyond the limit.
 class BodySink {
  public:
-  BodySink(net::TStream& body, std::int64_t maxBytes) : Body(body), MaxBytes(maxBytes) {}
+  BodySink(base::TStream& body, std::int64_t maxBytes) : Body(body), MaxBytes(maxBytes) {}
   void Keep(const char* bytes, std::size_t count) {
     Total += static_cast<std::int64_t>(count);
     if (Total > MaxBytes) {
@@ -27,7 +27,7 @@ class BodySink {
   }
 
  private:
-  net::TStream& Body;
+  base::TStream& Body;
   std::int64_t MaxBytes;
   std::int64_t Total = 0;
 };
@@ -36,7 +36,7 @@ class BodySink {
 // would on the connection's own reads.
 void FilterReceived(net::TNetTCPConnection& connection, std::string& bytes) {
   if (connection.Intercept != nullptr) {
-    net::TMemoryStream chunk(bytes);
+    base::TMemoryStream chunk(bytes);
     connection.Intercept->Receive(chunk);
     bytes = chunk.Memory();
   }
@@ -88,7 +88,7 @@ void ReadRequestHeaders(net::TNetTCPConnection& connection, TNetHTTPRequestInfo&
 }
 
 std::optional<std::int64_t> DeclaredContentLength(const TNetHTTPRequestInfo& request) {
-  const std::string text = Trim(request.HeaderLines.HeaderValue("Content-Length"));
+  const std::string text = base::Trim(request.HeaderLines.HeaderValue("Content-Length"));
   std::size_t i = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
@@ -109,7 +109,7 @@ std::optional<std::int64_t> DeclaredContentLength(const TNetHTTPRequestInfo& req
 }
 
 void ReceiveRequestBody(net::TNetTCPConnection& connection, const TNetHTTPRequestInfo& request,
-                        net::TStream& body, const TNetRequestLimits& limits) {
+                        base::TStream& body, const TNetRequestLimits& limits) {
   const std::optional<std::int64_t> declared = DeclaredContentLength(request);
   if (declared) {
     if (*declared > limits.MaxBodySize) {
@@ -123,7 +123,7 @@ void ReceiveRequestBody(net::TNetTCPConnection& connection, const TNetHTTPReques
   }
 }
 
-void ReceiveUntilPeerCloses(net::TNetTCPConnection& connection, net::TStream& body,
+void ReceiveUntilPeerCloses(net::TNetTCPConnection& connection, base::TStream& body,
                             std::int64_t maxBytes) {
   BodySink sink(body, maxBytes);
   if (const std::size_t queued = connection.InputQueue.Length(); queued > 0) {

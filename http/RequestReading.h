@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/TStream.h"
 #include "http/TNetHTTPRequestInfo.h"
 #include "net/TNetTCPConnection.h"
-#include "net/TStream.h"
 
 namespace http {
 
@@ -44,12 +44,12 @@ std::optional<std::int64_t> DeclaredContentLength(const TNetHTTPRequestInfo& req
 
 // Reads the body by the rules above into the stream.
 void ReceiveRequestBody(net::TNetTCPConnection& connection, const TNetHTTPRequestInfo& request,
-                        net::TStream& body, const TNetRequestLimits& limits);
+                        base::TStream& body, const TNetRequestLimits& limits);
 
 // Every byte until the client shuts down its sending side, at most
 // maxBytes. Unlike the connection's own reads, it leaves the socket open
 // so that the answer can still be sent.
-void ReceiveUntilPeerCloses(net::TNetTCPConnection& connection, net::TStream& body,
+void ReceiveUntilPeerCloses(net::TNetTCPConnection& connection, base::TStream& body,
                             std::int64_t maxBytes);
 
 }  // namespace http

@@ -1,7 +1,7 @@
 #include "http/TNetBasicAuthentication.h"
 
+#include "base/TextHelpers.h"
 #include "http/TNetEncoder.h"
-#include "http/TextHelpers.h"
 
 namespace http {
 
@@ -16,9 +16,9 @@ std::string Unquoted(const std::string& text) {
 
 TNetAuthWhatsNext TNetBasicAuthentication::NextStep() {
   std::string parameters = ReadChallenge("Basic");
-  Fetch(parameters, " ");
+  base::Fetch(parameters, " ");
   while (!parameters.empty()) {
-    std::string parameter = Fetch(parameters, ", ");
+    std::string parameter = base::Fetch(parameters, ", ");
     const std::size_t equals = parameter.find('=');
     if (equals != std::string::npos) {
       parameter.replace(equals, 1, Credentials.Separator);

@@ -2,21 +2,21 @@
 
 #include <cmath>
 
+#include "base/DateTime.h"
+#include "base/TextHelpers.h"
 #include "http/CookieText.h"
-#include "http/DateTime.h"
 #include "http/HttpDates.h"
-#include "http/TextHelpers.h"
 
 namespace http {
 
 namespace {
 
-std::int64_t Milliseconds(TDateTime value) {
-  return std::llround(value * static_cast<double>(MSecsPerDay));
+std::int64_t Milliseconds(base::TDateTime value) {
+  return std::llround(value * static_cast<double>(base::MSecsPerDay));
 }
 
 // Whole seconds from one date-time to another, truncated toward zero.
-std::int64_t SecondsBetween(TDateTime from, TDateTime to) {
+std::int64_t SecondsBetween(base::TDateTime from, base::TDateTime to) {
   return (Milliseconds(to) - Milliseconds(from)) / 1000;
 }
 
@@ -29,7 +29,7 @@ TNetCookieRFC2109::TNetCookieRFC2109(TNetCookies* collection) : TNetNetscapeCook
 void TNetCookieRFC2109::SetCookieExpires(const std::string& text) {
   if (!text.empty()) {
     try {
-      CookieMaxAge = SecondsBetween(Now(), HttpDateToLocal(text));
+      CookieMaxAge = SecondsBetween(base::Now(), HttpDateToLocal(text));
     } catch (const std::exception&) {
       // An expiry that cannot be placed in time leaves max-age as it was.
     }
@@ -37,9 +37,9 @@ void TNetCookieRFC2109::SetCookieExpires(const std::string& text) {
   CookieExpires = text;
 }
 
-void TNetCookieRFC2109::LoadCookieAttributes(const TStringList& attributes) {
+void TNetCookieRFC2109::LoadCookieAttributes(const base::TStringList& attributes) {
   LoadNetscapeAttributes(attributes);
-  CookieMaxAge = StrToIntDef(CookieAttributeValue(attributes, "MAX-AGE"), -1);
+  CookieMaxAge = base::StrToIntDef(CookieAttributeValue(attributes, "MAX-AGE"), -1);
   CookieVersion = CookieAttributeValue(attributes, "VERSION");
   CookieComment = CookieAttributeValue(attributes, "COMMENT");
   if (!CookieExpires.empty()) {
@@ -50,8 +50,8 @@ void TNetCookieRFC2109::LoadCookieAttributes(const TStringList& attributes) {
     // The date text has whole seconds only; read back, it would make the
     // max-age one second shorter than the client asked for, so it is kept.
     const std::int64_t maxAge = CookieMaxAge;
-    SetCookieExpires(
-        FormatHttpDate(Now() + static_cast<double>(maxAge) * 1000.0 / MSecsPerDay, false));
+    SetCookieExpires(FormatHttpDate(
+        base::Now() + static_cast<double>(maxAge) * 1000.0 / base::MSecsPerDay, false));
     CookieMaxAge = maxAge;
   }
 }

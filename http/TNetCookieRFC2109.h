@@ -24,7 +24,7 @@ class TNetCookieRFC2109 : public TNetNetscapeCookie {
   // Derives CookieMaxAge from a non-empty date text (left as it was when the
   // date conversion fails), then stores the text.
   void SetCookieExpires(const std::string& text) override;
-  void LoadCookieAttributes(const TStringList& attributes) override;
+  void LoadCookieAttributes(const base::TStringList& attributes) override;
 
   std::int64_t CookieMaxAge = -1;
   std::string CookieVersion;

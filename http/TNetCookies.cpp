@@ -1,13 +1,13 @@
 #include "http/TNetCookies.h"
 
-#include "http/TextHelpers.h"
-#include "net/Exception.h"
+#include "base/Exception.h"
+#include "base/TextHelpers.h"
 
 namespace http {
 
 TNetCookieRFC2109& TNetCookies::CookieAt(int index) const {
   if (index < 0 || index >= Count()) {
-    throw net::EListError(index);
+    throw base::EListError(index);
   }
   return *Items[static_cast<std::size_t>(index)];
 }
@@ -25,7 +25,7 @@ TNetCookieRFC2109& TNetCookies::AddCookie(const std::string& text) {
 
 int TNetCookies::FindCookie(int firstIndex, const std::string& name) const {
   for (int i = firstIndex < 0 ? 0 : firstIndex; i < Count(); ++i) {
-    if (SameText(Items[static_cast<std::size_t>(i)]->CookieName, name)) {
+    if (base::SameText(Items[static_cast<std::size_t>(i)]->CookieName, name)) {
       return i;
     }
   }

@@ -27,7 +27,7 @@ class TNetCookies {
   TNetCookies& operator=(const TNetCookies&) = delete;
 
   int Count() const { return static_cast<int>(Items.size()); }
-  // Raises net::EListError outside the collection.
+  // Raises base::EListError outside the collection.
   TNetCookieRFC2109& CookieAt(int index) const;
   TNetCookieRFC2109& NewCookie();
   // A new cookie parsed from the text.

@@ -6,8 +6,8 @@
 #include <limits>
 #include <thread>
 
+#include "base/FileHandle.h"
 #include "http/HttpErrors.h"
-#include "net/FileHandle.h"
 
 namespace http {
 
@@ -172,7 +172,7 @@ void TNetCustomHTTPServer::DispatchGet(net::TNetPeerThread& thread, TNetHTTPRequ
 }
 
 void TNetCustomHTTPServer::MakePostStream(net::TNetPeerThread& thread,
-                                          std::unique_ptr<net::TStream>& VPostStream) {
+                                          std::unique_ptr<base::TStream>& VPostStream) {
   if (OnCreatePostStream) {
     OnCreatePostStream(thread, VPostStream);
   }
@@ -184,7 +184,7 @@ std::int64_t TNetCustomHTTPServer::ServeFile(net::TNetPeerThread& thread,
   if (response.ContentType.empty()) {
     response.ContentType = MimeTable->TypeForFile(fileName);
   }
-  const std::int64_t size = net::TFileStream(fileName, net::FileShare::DenyNone).Size();
+  const std::int64_t size = base::TFileStream(fileName, base::FileShare::DenyNone).Size();
   // A file too long for the header's 32-bit length goes without one.
   if (size <= std::numeric_limits<std::int32_t>::max()) {
     response.SetContentLength(static_cast<std::int32_t>(size));

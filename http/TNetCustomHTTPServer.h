@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 
+#include "base/TStream.h"
 #include "http/RequestReading.h"
 #include "http/TNetHTTPDefaultSessionList.h"
 #include "http/TNetHTTPRequestInfo.h"
@@ -39,7 +40,6 @@
 #include "net/TNetPeerThread.h"
 #include "net/TNetTCPServer.h"
 #include "net/TNetTCPServerConnection.h"
-#include "net/TStream.h"
 
 namespace http {
 
@@ -56,7 +56,7 @@ using TNetHTTPInvalidSessionEvent =
                        TNetHTTPResponseInfo& AResponseInfo, bool& VContinueProcessing,
                        const std::string& AInvalidSessionID)>;
 using TOnCreatePostStream =
-    std::function<void(net::TNetPeerThread& ASender, std::unique_ptr<net::TStream>& VPostStream)>;
+    std::function<void(net::TNetPeerThread& ASender, std::unique_ptr<base::TStream>& VPostStream)>;
 using TOnCreateSession = std::function<void(net::TNetPeerThread& ASender,
                                             std::unique_ptr<TNetHTTPSession>& VHTTPSession)>;
 
@@ -107,7 +107,7 @@ class TNetCustomHTTPServer : public net::TNetTCPServer {
   virtual void DispatchGet(net::TNetPeerThread& thread, TNetHTTPRequestInfo& request,
                            TNetHTTPResponseInfo& response);
   virtual void MakePostStream(net::TNetPeerThread& thread,
-                              std::unique_ptr<net::TStream>& VPostStream);
+                              std::unique_ptr<base::TStream>& VPostStream);
   // For handlers: sends the file as the response (type from the MIME table
   // when none is set, length from the file); returns the bytes sent.
   virtual std::int64_t ServeFile(net::TNetPeerThread& thread, TNetHTTPResponseInfo& response,

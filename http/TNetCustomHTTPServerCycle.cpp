@@ -2,10 +2,10 @@
 // the handler, write the response, and go on while the response keeps the
 // connection open.
 
+#include "base/TextHelpers.h"
 #include "http/HttpErrors.h"
 #include "http/RequestDecoding.h"
 #include "http/TNetCustomHTTPServer.h"
-#include "http/TextHelpers.h"
 #include "net/NetErrors.h"
 #include "net/SocketErrors.h"
 
@@ -95,7 +95,7 @@ void TNetCustomHTTPServer::ReadBody(net::TNetPeerThread& thread,
   MakePostStream(thread, request.PostStream);
   const bool ownStream = !request.PostStream;
   if (ownStream) {
-    request.PostStream = std::make_unique<net::TStringStream>();
+    request.PostStream = std::make_unique<base::TStringStream>();
   }
   ReceiveRequestBody(connection, request, *request.PostStream, RequestLimits);
   TakeTextBody(request, request.PostStream.get());
@@ -110,7 +110,7 @@ void TNetCustomHTTPServer::PrepareResponse(net::TNetPeerThread& thread,
                                            bool& continueProcessing) {
   response.SetCloseAfterResponse(!KeepAlive);
   FindRequestSession(thread, request, response, continueProcessing);
-  if (!Trim(ServerSoftware).empty()) {
+  if (!base::Trim(ServerSoftware).empty()) {
     response.Server = ServerSoftware;  // with its blanks
   }
 }

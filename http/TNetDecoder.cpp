@@ -1,7 +1,7 @@
 #include "http/TNetDecoder.h"
 
 #include "http/TNetEncoder.h"
-#include "net/Exception.h"
+#include "net/NetErrors.h"
 
 namespace http {
 
@@ -33,7 +33,7 @@ std::uint32_t TNetDecoder4to3::ValueOf(char c) const {
   return code >= 1 && code <= 127 ? DecodeTable[code - 1] : 255u;
 }
 
-void TNetDecoder4to3::DecodeToStream(const std::string& text, net::TStream& destination) {
+void TNetDecoder4to3::DecodeToStream(const std::string& text, base::TStream& destination) {
   if (text.size() % 4 != 0) {
     throw net::ENetException("Uneven size in DecodeToStream.");
   }
@@ -57,7 +57,7 @@ TNetDecoderMIME::TNetDecoderMIME() {
 
 std::string TNetDecoderMIME::DecodeText(const std::string& text) {
   TNetDecoderMIME decoder;
-  net::TStringStream stream;
+  base::TStringStream stream;
   decoder.DecodeToStream(text, stream);
   return stream.DataString();
 }

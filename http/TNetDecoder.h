@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/TStream.h"
+#include "base/TStream.h"
 
 namespace http {
 
@@ -34,7 +34,7 @@ const TNetDecodeTable& Base64DecodeTable();
 class TNetDecoder {
  public:
   virtual ~TNetDecoder() = default;
-  virtual void DecodeToStream(const std::string& text, net::TStream& destination) = 0;
+  virtual void DecodeToStream(const std::string& text, base::TStream& destination) = 0;
 };
 
 class TNetDecoder4to3 : public TNetDecoder {
@@ -43,7 +43,7 @@ class TNetDecoder4to3 : public TNetDecoder {
 
   // Raises net::ENetException "Uneven size in DecodeToStream." when the
   // length is not a multiple of 4. Writes all bytes in one write at the end.
-  void DecodeToStream(const std::string& text, net::TStream& destination) override;
+  void DecodeToStream(const std::string& text, base::TStream& destination) override;
 
   char FillChar = '=';
   TNetDecodeTable DecodeTable;

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "net/Exception.h"
+#include "net/NetErrors.h"
 
 namespace http {
 
 const char* const Base64Alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-std::string TNetEncoder3to4::Encode(net::TStream& source, std::int32_t count) {
+std::string TNetEncoder3to4::Encode(base::TStream& source, std::int32_t count) {
   if (count != AllBytes && count % 3 != 0) {
     throw net::ENetException("Uneven size in Encode.");
   }
@@ -48,7 +48,7 @@ TNetEncoderMIME::TNetEncoderMIME() {
 
 std::string TNetEncoderMIME::EncodeText(const std::string& text) {
   TNetEncoderMIME encoder;
-  net::TStringStream stream(text);
+  base::TStringStream stream(text);
   return encoder.Encode(stream, AllBytes);
 }
 

@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "net/TStream.h"
+#include "base/TStream.h"
 
 namespace http {
 
@@ -25,14 +25,14 @@ class TNetEncoder {
   // Encodes up to count bytes from the stream's position. Raises
   // net::ENetException "Uneven size in Encode." for a count other than
   // AllBytes that is not a multiple of 3.
-  virtual std::string Encode(net::TStream& source, std::int32_t count = AllBytes) = 0;
+  virtual std::string Encode(base::TStream& source, std::int32_t count = AllBytes) = 0;
 };
 
 class TNetEncoder3to4 : public TNetEncoder {
  public:
   // Raises net::ENetException "Coding table must hold 64 characters." when
   // CodingTable is shorter.
-  std::string Encode(net::TStream& source, std::int32_t count = AllBytes) override;
+  std::string Encode(base::TStream& source, std::int32_t count = AllBytes) override;
 
   std::string CodingTable;
   char FillChar = '=';

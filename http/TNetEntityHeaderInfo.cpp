@@ -1,7 +1,7 @@
 #include "http/TNetEntityHeaderInfo.h"
 
+#include "base/TextHelpers.h"
 #include "http/HttpDates.h"
-#include "http/TextHelpers.h"
 
 namespace http {
 
@@ -13,7 +13,7 @@ void SetIfNotEmpty(TNetHeaderList& lines, const std::string& name, const std::st
   }
 }
 
-void SetDateIfGiven(TNetHeaderList& lines, const std::string& name, TDateTime value) {
+void SetDateIfGiven(TNetHeaderList& lines, const std::string& name, base::TDateTime value) {
   if (value > 0) {
     lines.SetHeaderValue(name, FormatHttpDate(value, false));
   }
@@ -60,17 +60,17 @@ void TNetEntityHeaderInfo::ParseEntityHeaders() {
   ContentEncoding = HeaderLines.HeaderValue("Content-Encoding");
   ContentLanguage = HeaderLines.HeaderValue("Content-Language");
   ContentType = HeaderLines.HeaderValue("Content-Type");
-  SetContentLength(StrToIntDef(Trim(HeaderLines.HeaderValue("Content-Length")), -1));
+  SetContentLength(base::StrToIntDef(base::Trim(HeaderLines.HeaderValue("Content-Length")), -1));
   Date = HttpDateToLocal(HeaderLines.HeaderValue("Date"));
   LastModified = HttpDateToLocal(HeaderLines.HeaderValue("Last-Modified"));
   Expires = ParseExpires(HeaderLines.HeaderValue("Expires"));
   Pragma = HeaderLines.HeaderValue("Pragma");
 }
 
-TDateTime TNetEntityHeaderInfo::ParseExpires(const std::string& value) const {
+base::TDateTime TNetEntityHeaderInfo::ParseExpires(const std::string& value) const {
   std::int32_t seconds = 0;
-  if (TryStrToInt(value, seconds) && seconds != -1) {
-    return Now() + static_cast<double>(seconds) / 86400.0;
+  if (base::TryStrToInt(value, seconds) && seconds != -1) {
+    return base::Now() + static_cast<double>(seconds) / 86400.0;
   }
   return HttpDateToLocal(value);
 }

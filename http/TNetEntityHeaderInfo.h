@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "http/DateTime.h"
+#include "base/DateTime.h"
 #include "http/TNetHeaderList.h"
 
 namespace http {
@@ -32,7 +32,7 @@ class TNetEntityHeaderInfo {
   // CacheControl, Connection, CustomHeaders or Pragma).
   virtual void CopyTo(TNetEntityHeaderInfo& destination) const;
   // Header lines to fields. An absent header reads as empty and overwrites
-  // the field's default. Raises net::EConvertError for a response
+  // the field's default. Raises base::EConvertError for a response
   // "Content-Range" that is not numeric.
   virtual void ParseHeaders();
   // Fields to header lines, in a fixed order; starts by clearing HeaderLines,
@@ -49,7 +49,7 @@ class TNetEntityHeaderInfo {
   bool ContentLengthGiven() const { return FContentLengthGiven; }
 
   // Copies the lines of the list into CustomHeaders.
-  void SetCustomHeaders(const TStringList& lines) { CustomHeaders.Assign(lines); }
+  void SetCustomHeaders(const base::TStringList& lines) { CustomHeaders.Assign(lines); }
 
   std::string CacheControl;
   TNetHeaderList HeaderLines;
@@ -62,9 +62,9 @@ class TNetEntityHeaderInfo {
   std::string ContentVersion;
   // Appended verbatim, in their order, at the end of the built lines.
   TNetHeaderList CustomHeaders;
-  TDateTime Date = 0;
-  TDateTime Expires = 0;
-  TDateTime LastModified = 0;
+  base::TDateTime Date = 0;
+  base::TDateTime Expires = 0;
+  base::TDateTime LastModified = 0;
   std::string Pragma;
 
  protected:
@@ -76,7 +76,7 @@ class TNetEntityHeaderInfo {
 
  private:
   // "Expires" as a count of seconds from now, or as a date.
-  TDateTime ParseExpires(const std::string& value) const;
+  base::TDateTime ParseExpires(const std::string& value) const;
 
   std::int32_t FContentLength = -1;
   bool FContentLengthGiven = false;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/TextHelpers.h"
 #include "http/RandomSessionId.h"
-#include "http/TextHelpers.h"
 
 namespace http {
 
@@ -78,9 +78,9 @@ TNetHTTPSession* TNetHTTPDefaultSessionList::FindSession(const std::string& Sess
                                                          const std::string& RemoteIP) {
   std::lock_guard lock(Guard);
   for (const auto& session : Sessions) {
-    if (SameText(session->SessionID, SessionID) &&
-        (RemoteIP.empty() || SameText(session->ClientAddress, RemoteIP))) {
-      session->LastUsed = Now();
+    if (base::SameText(session->SessionID, SessionID) &&
+        (RemoteIP.empty() || base::SameText(session->ClientAddress, RemoteIP))) {
+      session->LastUsed = base::Now();
       return session.get();
     }
   }
@@ -96,7 +96,7 @@ TNetHTTPSession* TNetHTTPDefaultSessionList::AddSession(std::unique_ptr<TNetHTTP
     Session->OwnerList = this;
   }
   if (Session->LastUsed == 0) {
-    Session->LastUsed = Now();
+    Session->LastUsed = base::Now();
   }
   return Append(std::move(Session));
 }

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
+#include "base/TStream.h"
+#include "base/TStringList.h"
 #include "http/TNetCookies.h"
 #include "http/TNetRequestHeaderInfo.h"
-#include "http/TStringList.h"
-#include "net/TStream.h"
 
 namespace http {
 
@@ -35,10 +35,10 @@ class TNetHTTPRequestInfo : public TNetRequestHeaderInfo {
   bool AuthPresent = false;
   TNetServerCookies RequestCookies;
   // Decoded parameters, one "name=value" text per entry, in their order.
-  TStringList Params;
+  base::TStringList Params;
   // The body stream a caller supplied before the body was read; none
   // otherwise.
-  std::unique_ptr<net::TStream> PostStream;
+  std::unique_ptr<base::TStream> PostStream;
   // The request line as read, without its line end.
   std::string RequestLine;
   // The client's dotted IPv4 address.

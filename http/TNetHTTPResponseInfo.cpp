@@ -97,17 +97,17 @@ void TNetHTTPResponseInfo::SetCloseAfterResponse(bool close) {
   FCloseAfterResponse = close;
 }
 
-net::TStream* TNetHTTPResponseInfo::BodyStream() const {
+base::TStream* TNetHTTPResponseInfo::BodyStream() const {
   return FOwnsBodyStream ? FOwnedBodyStream.get() : FBorrowedBodyStream;
 }
 
-void TNetHTTPResponseInfo::SetBodyStream(std::unique_ptr<net::TStream> stream) {
+void TNetHTTPResponseInfo::SetBodyStream(std::unique_ptr<base::TStream> stream) {
   ReleaseBodyStream();
   FOwnedBodyStream = std::move(stream);
   FOwnsBodyStream = true;
 }
 
-void TNetHTTPResponseInfo::SetBodyStream(net::TStream* stream) {
+void TNetHTTPResponseInfo::SetBodyStream(base::TStream* stream) {
   ReleaseBodyStream();
   FBorrowedBodyStream = stream;
   FOwnsBodyStream = false;
@@ -164,7 +164,7 @@ void TNetHTTPResponseInfo::DeriveContentLength() {
     if (BodyText.size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
       SetContentLength(static_cast<std::int32_t>(BodyText.size()));
     }
-  } else if (net::TStream* stream = BodyStream()) {
+  } else if (base::TStream* stream = BodyStream()) {
     const std::int64_t size = stream->Size();
     if (size >= 0 && size <= std::numeric_limits<std::int32_t>::max()) {
       SetContentLength(static_cast<std::int32_t>(size));
@@ -192,7 +192,7 @@ void TNetHTTPResponseInfo::SendBody() {
     // went out with the head
   } else if (!BodyText.empty()) {
     ClientConnection->WriteText(BodyText);
-  } else if (net::TStream* stream = BodyStream()) {
+  } else if (base::TStream* stream = BodyStream()) {
     ClientConnection->SendStream(*stream, true, false, 0);
   } else {
     ClientConnection->WriteLine(HtmlPage(FResponseCode, ReasonPhrase));

@@ -20,10 +20,10 @@
 #include <memory>
 #include <string>
 
+#include "base/TStream.h"
 #include "http/TNetCookies.h"
 #include "http/TNetResponseHeaderInfo.h"
 #include "net/TNetTCPConnection.h"
-#include "net/TStream.h"
 
 namespace http {
 
@@ -49,14 +49,14 @@ class TNetHTTPResponseInfo : public TNetResponseHeaderInfo {
   void SetCloseAfterResponse(bool close);
   bool HeaderSent() const { return FHeaderSent; }
 
-  net::TStream* BodyStream() const;
+  base::TStream* BodyStream() const;
   bool OwnsBodyStream() const { return FOwnsBodyStream; }
   // Hands a stream over: the record frees it (a stream held before is
   // released first).
-  void SetBodyStream(std::unique_ptr<net::TStream> stream);
+  void SetBodyStream(std::unique_ptr<base::TStream> stream);
   // Refers to a stream its caller keeps and frees (a stream held before is
   // released first).
-  void SetBodyStream(net::TStream* stream);
+  void SetBodyStream(base::TStream* stream);
   // Frees an owned stream; in every case the record holds no stream after.
   void ReleaseBodyStream();
 
@@ -91,8 +91,8 @@ class TNetHTTPResponseInfo : public TNetResponseHeaderInfo {
   bool FCloseAfterResponse = false;
   bool FHeaderSent = false;
   bool FOwnsBodyStream = true;
-  net::TStream* FBorrowedBodyStream = nullptr;
-  std::unique_ptr<net::TStream> FOwnedBodyStream;
+  base::TStream* FBorrowedBodyStream = nullptr;
+  std::unique_ptr<base::TStream> FOwnedBodyStream;
 };
 
 }  // namespace http

@@ -22,7 +22,7 @@ TNetHTTPSession::TNetHTTPSession(TNetHTTPCustomSessionList* AOwner) : OwnerList(
 
 TNetHTTPSession::TNetHTTPSession(TNetHTTPCustomSessionList* AOwner, const std::string& SessionID,
                                  const std::string& RemoteIP)
-    : LastUsed(Now()), OwnerList(AOwner), SessionID(SessionID), ClientAddress(RemoteIP) {
+    : LastUsed(base::Now()), OwnerList(AOwner), SessionID(SessionID), ClientAddress(RemoteIP) {
   NotifyStart(*this);
 }
 
@@ -40,7 +40,8 @@ bool TNetHTTPSession::IsStale() {
   if (OwnerList == nullptr) {
     return false;
   }
-  const auto idle = static_cast<std::int64_t>(std::trunc(std::abs(Now() - LastUsed) * MSecsPerDay));
+  const auto idle =
+      static_cast<std::int64_t>(std::trunc(std::abs(base::Now() - LastUsed) * base::MSecsPerDay));
   return idle > OwnerList->SessionTimeout;
 }
 

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <string>
 
-#include "http/DateTime.h"
-#include "http/TStringList.h"
+#include "base/DateTime.h"
+#include "base/TStringList.h"
 
 namespace http {
 
@@ -41,8 +41,8 @@ class TNetHTTPSession {
   virtual void EndSession();
 
   // "name=value" pairs for the application.
-  TStringList SessionValues;
-  TDateTime LastUsed = 0;
+  base::TStringList SessionValues;
+  base::TDateTime LastUsed = 0;
   std::recursive_mutex SessionLock;
   // The list that holds the session; not owned; none once detached for good.
   TNetHTTPCustomSessionList* OwnerList;

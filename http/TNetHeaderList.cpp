@@ -1,6 +1,6 @@
 #include "http/TNetHeaderList.h"
 
-#include "http/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 namespace http {
 
@@ -14,13 +14,13 @@ bool IsIn(char c, const std::string& set) {
 }
 
 bool BreakTextStandsAt(const std::string& line, int pos, const std::string& breakText) {
-  return SameText(line.substr(static_cast<std::size_t>(pos), breakText.size()), breakText);
+  return base::SameText(line.substr(static_cast<std::size_t>(pos), breakText.size()), breakText);
 }
 
 }  // namespace
 
 std::string TNetHeaderList::NameEnd() const {
-  return TrimRight(Separator);
+  return base::TrimRight(Separator);
 }
 
 bool TNetHeaderList::IsContinuation(int index) const {
@@ -36,7 +36,7 @@ std::string TNetHeaderList::HeaderNameAt(int index) const {
     return "";
   }
   const std::string name = line.substr(0, at);
-  return CaseSensitiveNames ? name : UpperCase(name);
+  return CaseSensitiveNames ? name : base::UpperCase(name);
 }
 
 std::string TNetHeaderList::HeaderValueAt(int index) const {
@@ -46,13 +46,13 @@ std::string TNetHeaderList::HeaderValueAt(int index) const {
   const std::string& line = Get(index);
   const std::string nameEnd = NameEnd();
   const std::size_t at = nameEnd.empty() ? std::string::npos : line.find(nameEnd);
-  std::string value = Trim(at == std::string::npos ? line : line.substr(at + nameEnd.size()));
+  std::string value = base::Trim(at == std::string::npos ? line : line.substr(at + nameEnd.size()));
   if (UnfoldOnRead) {
     // The trimmed pieces that are not empty, one blank between them. Appended
     // in place: a long run of continuation lines costs its length, not its
     // length times the number of lines.
     for (int next = index + 1; next < Count() && IsContinuation(next); ++next) {
-      const std::string piece = Trim(Get(next));
+      const std::string piece = base::Trim(Get(next));
       if (piece.empty()) {
         continue;
       }
@@ -67,7 +67,7 @@ std::string TNetHeaderList::HeaderValueAt(int index) const {
 
 int TNetHeaderList::FindHeader(const std::string& name) const {
   for (int i = 0; i < Count(); ++i) {
-    if (SameText(HeaderNameAt(i), name)) {
+    if (base::SameText(HeaderNameAt(i), name)) {
       return i;
     }
   }
@@ -102,12 +102,12 @@ void TNetHeaderList::SetHeaderValue(const std::string& name, const std::string& 
   }
 }
 
-void TNetHeaderList::ExtractValues(const std::string& name, TStringList* destination) const {
+void TNetHeaderList::ExtractValues(const std::string& name, base::TStringList* destination) const {
   if (destination == nullptr) {
     return;
   }
   for (int i = 0; i < Count(); ++i) {
-    if (SameText(HeaderNameAt(i), name)) {
+    if (base::SameText(HeaderNameAt(i), name)) {
       destination->Add(HeaderValueAt(i));
     }
   }
@@ -123,7 +123,7 @@ std::vector<std::string> TNetHeaderList::FoldText(const std::string& line) const
   std::string wrapped = WrapForFolding(line, FoldBreakText, FoldBreakChars, FoldWidth);
   std::vector<std::string> pieces;
   while (!wrapped.empty()) {
-    std::string piece = TrimRight(Fetch(wrapped, "\r\n"));
+    std::string piece = base::TrimRight(base::Fetch(wrapped, "\r\n"));
     // A blank piece would end the header block on the wire; drop it.
     if (pieces.empty() || !piece.empty()) {
       pieces.push_back(piece);
@@ -156,7 +156,7 @@ std::string WrapForFolding(const std::string& line, const std::string& breakText
   std::string result;
   while (pos < length) {
     const char current = line[static_cast<std::size_t>(pos)];
-    if (IsLeadByte(static_cast<unsigned char>(current))) {
+    if (base::IsLeadByte(static_cast<unsigned char>(current))) {
       ++pos;  // the trail byte goes with it
       ++column;
     } else if (!inQuotes && !breakText.empty() && current == breakText[0] &&

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "http/TStringList.h"
+#include "base/TStringList.h"
 
 namespace http {
 
-class TNetHeaderList : public TStringList {
+class TNetHeaderList : public base::TStringList {
  public:
   using TStringList::TStringList;
 
@@ -50,7 +50,7 @@ class TNetHeaderList : public TStringList {
   void SetHeaderValue(const std::string& name, const std::string& value);
   // Appends the value of every line of the name, in list order, to the
   // destination (not cleared first). Does nothing without a destination.
-  void ExtractValues(const std::string& name, TStringList* destination) const;
+  void ExtractValues(const std::string& name, base::TStringList* destination) const;
   // Deletes the continuation lines after the line at the position.
   void DeleteContinuationLines(int index);
   // The line wrapped at FoldWidth into a first piece and continuation pieces

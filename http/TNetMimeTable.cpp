@@ -4,8 +4,8 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "http/TextHelpers.h"
-#include "net/Exception.h"
+#include "base/TextHelpers.h"
+#include "net/NetErrors.h"
 
 namespace http {
 
@@ -154,7 +154,7 @@ const char* const BuiltInLines[] = {
 
 // The lower-cased name of a "name=..." line.
 std::string LineName(const std::string& line) {
-  return LowerCase(line.substr(0, line.find('=')));
+  return base::LowerCase(line.substr(0, line.find('=')));
 }
 
 std::string WithDot(const std::string& extension) {
@@ -198,7 +198,7 @@ std::vector<FileTypeEntry> SystemFileTypes() {
   return entries;
 }
 
-void BuiltInMimeList(TStringList& list, const FileTypeSource& source) {
+void BuiltInMimeList(base::TStringList& list, const FileTypeSource& source) {
   if (list.Count() != 0) {
     return;
   }
@@ -218,7 +218,7 @@ void BuiltInMimeList(TStringList& list, const FileTypeSource& source) {
     }
     const std::string extension = WithDot(entry.Extension);
     const std::string line = extension + "=" + entry.MimeType;
-    const auto found = firstLine.find(LowerCase(extension));
+    const auto found = firstLine.find(base::LowerCase(extension));
     if (found != firstLine.end()) {
       list.Put(found->second, line);
     } else {
@@ -235,12 +235,12 @@ TNetMimeTable::TNetMimeTable(bool autoFill, FileTypeSource source) : Source(std:
 }
 
 void TNetMimeTable::AddEntry(const std::string& extension, const std::string& mimeType) {
-  std::string ext = LowerCase(extension);
+  std::string ext = base::LowerCase(extension);
   if (ext.empty()) {
     throw net::ENetException("Extension is empty");
   }
   ext = WithDot(ext);
-  const std::string type = LowerCase(mimeType);
+  const std::string type = base::LowerCase(mimeType);
   if (type.empty()) {
     throw net::ENetException("Mimetype is empty");
   }
@@ -253,7 +253,7 @@ void TNetMimeTable::AddEntry(const std::string& extension, const std::string& mi
 }
 
 std::string TNetMimeTable::TypeForFile(const std::string& fileName) {
-  const std::string extension = LowerCase(ExtensionOf(fileName));
+  const std::string extension = base::LowerCase(ExtensionOf(fileName));
   int index = IndexOfExtension(extension);
   if (index < 0) {
     FillTable();
@@ -271,18 +271,18 @@ void TNetMimeTable::FillTable() {
 }
 
 void TNetMimeTable::FillDefaults() {
-  TStringList pairs;
+  base::TStringList pairs;
   BuiltInMimeList(pairs, Source);
   LoadPairs(pairs, '=');
 }
 
-void TNetMimeTable::LoadPairs(const TStringList& pairs, char separator) {
+void TNetMimeTable::LoadPairs(const base::TStringList& pairs, char separator) {
   Exts.Clear();
   Types.Clear();
   ExtIndex.clear();
   for (const std::string& line : pairs.Strings()) {
     const std::size_t at = line.find(separator);
-    const std::string extension = LowerCase(line.substr(0, at));
+    const std::string extension = base::LowerCase(line.substr(0, at));
     const std::string type = at == std::string::npos ? std::string() : line.substr(at + 1);
     if (!extension.empty() && !type.empty() && IndexOfExtension(WithDot(extension)) < 0) {
       AddEntry(extension, type);
@@ -291,7 +291,7 @@ void TNetMimeTable::LoadPairs(const TStringList& pairs, char separator) {
 }
 
 int TNetMimeTable::IndexOfExtension(const std::string& lowerExtension) const {
-  const auto found = ExtIndex.find(LowerCase(lowerExtension));
+  const auto found = ExtIndex.find(base::LowerCase(lowerExtension));
   return found == ExtIndex.end() ? -1 : found->second;
 }
 

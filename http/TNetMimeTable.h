@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "http/TStringList.h"
+#include "base/TStringList.h"
 
 namespace http {
 
@@ -41,7 +41,7 @@ std::vector<FileTypeEntry> SystemFileTypes();
 // Fills an empty list with the built-in "extension=type" lines, then lets the
 // source's entries replace the first line of their extension (any case) or
 // append a new one. A list that is not empty is left alone.
-void BuiltInMimeList(TStringList& list, const FileTypeSource& source);
+void BuiltInMimeList(base::TStringList& list, const FileTypeSource& source);
 
 class TNetMimeTable {
  public:
@@ -64,20 +64,20 @@ class TNetMimeTable {
   // Replaces the table by the "extension<separator>type" lines; the first
   // line of an extension wins, lines without an extension or a type are
   // skipped.
-  void LoadPairs(const TStringList& pairs, char separator);
+  void LoadPairs(const base::TStringList& pairs, char separator);
 
   std::function<void(TNetMimeTable&)> FillHandler;
 
   // Parallel lists: entry i is Extensions[i] with MimeTypes[i].
-  const TStringList& MimeTypes() const { return Types; }
-  const TStringList& Extensions() const { return Exts; }
+  const base::TStringList& MimeTypes() const { return Types; }
+  const base::TStringList& Extensions() const { return Exts; }
 
  private:
   int IndexOfExtension(const std::string& lowerExtension) const;
 
   FileTypeSource Source;
-  TStringList Types;
-  TStringList Exts;
+  base::TStringList Types;
+  base::TStringList Exts;
   // Each entry of Exts (lower case) and its index, for look-ups.
   std::unordered_map<std::string, int> ExtIndex;
 };

@@ -1,8 +1,8 @@
 #include "http/TNetNetscapeCookie.h"
 
+#include "base/TextHelpers.h"
 #include "http/CookieText.h"
 #include "http/TNetCookieRFC2109.h"
-#include "http/TextHelpers.h"
 
 namespace http {
 
@@ -10,44 +10,44 @@ namespace {
 
 // The pieces between semicolons, trimmed; without any semicolon the lines of
 // the text as they stand.
-TStringList SplitCookieText(std::string text) {
-  TStringList lines;
+base::TStringList SplitCookieText(std::string text) {
+  base::TStringList lines;
   if (text.find(';') == std::string::npos) {
     lines.SetText(text);
     return lines;
   }
   std::size_t at = 0;
   while ((at = text.find(';')) != std::string::npos) {
-    lines.Add(Trim(text.substr(0, at)));
+    lines.Add(base::Trim(text.substr(0, at)));
     text.erase(0, at + 1);
   }
   if (!text.empty()) {
-    lines.Add(Trim(text));
+    lines.Add(base::Trim(text));
   }
   return lines;
 }
 
 // Every attribute line as "NAME=value of the first line of that name", or
 // as its upper-cased self when it has no "=".
-void NormaliseAttributes(TStringList& lines) {
+void NormaliseAttributes(base::TStringList& lines) {
   for (int i = 0; i < lines.Count(); ++i) {
     const std::string& line = lines[i];
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos) {
-      lines.Put(i, UpperCase(line));
+      lines.Put(i, base::UpperCase(line));
       continue;
     }
     const std::string name = line.substr(0, equals);
-    lines.Put(i, UpperCase(name) + "=" + CookieAttributeValue(lines, name));
+    lines.Put(i, base::UpperCase(name) + "=" + CookieAttributeValue(lines, name));
   }
 }
 
 }  // namespace
 
-std::string CookieAttributeValue(const TStringList& attributes, const std::string& name) {
+std::string CookieAttributeValue(const base::TStringList& attributes, const std::string& name) {
   for (const std::string& line : attributes.Strings()) {
     const std::size_t equals = line.find('=');
-    if (equals != std::string::npos && SameText(line.substr(0, equals), name)) {
+    if (equals != std::string::npos && base::SameText(line.substr(0, equals), name)) {
       return line.substr(equals + 1);
     }
   }
@@ -59,7 +59,7 @@ void TNetNetscapeCookie::ParseCookieText(const std::string& text) {
     return;
   }
   CookieText = text;
-  TStringList lines = SplitCookieText(text);
+  base::TStringList lines = SplitCookieText(text);
   CookieName.clear();
   CookieValue.clear();
   if (lines.Count() > 0) {
@@ -75,14 +75,14 @@ void TNetNetscapeCookie::ParseCookieText(const std::string& text) {
   LoadCookieAttributes(lines);
 }
 
-void TNetNetscapeCookie::LoadCookieAttributes(const TStringList& attributes) {
+void TNetNetscapeCookie::LoadCookieAttributes(const base::TStringList& attributes) {
   LoadNetscapeAttributes(attributes);
   if (CookieExpires.empty()) {
     CookieFlavour = ckNetscape;
   }
 }
 
-void TNetNetscapeCookie::LoadNetscapeAttributes(const TStringList& attributes) {
+void TNetNetscapeCookie::LoadNetscapeAttributes(const base::TStringList& attributes) {
   CookiePath = CookieAttributeValue(attributes, "PATH");
   if (!CookiePath.empty() && CookiePath.front() == '"') {
     CookiePath.erase(0, 1);
@@ -94,7 +94,7 @@ void TNetNetscapeCookie::LoadNetscapeAttributes(const TStringList& attributes) {
   CookieDomain = CookieAttributeValue(attributes, "DOMAIN");
   CookieSecure = false;
   for (const std::string& line : attributes.Strings()) {
-    CookieSecure = CookieSecure || SameText(line, "SECURE");
+    CookieSecure = CookieSecure || base::SameText(line, "SECURE");
   }
 }
 

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "http/TStringList.h"
+#include "base/TStringList.h"
 
 namespace http {
 
@@ -42,7 +42,7 @@ class TNetNetscapeCookie {
   virtual std::string ClientCookieText() { return CookieName + "=" + CookieValue; }
   // Sets the attributes from lines "NAME=value" or "FLAG" (names upper-cased
   // by ParseCookieText, matched in any letter case).
-  virtual void LoadCookieAttributes(const TStringList& attributes);
+  virtual void LoadCookieAttributes(const base::TStringList& attributes);
 
   // Reads a cookie text into the record; the same text as last time changes
   // nothing.
@@ -67,11 +67,11 @@ class TNetNetscapeCookie {
  protected:
   // The Netscape attributes appended to text.
   std::string AppendNetscapeAttributes(std::string text) const;
-  void LoadNetscapeAttributes(const TStringList& attributes);
+  void LoadNetscapeAttributes(const base::TStringList& attributes);
 };
 
 // The value of the first line "name=value" whose name equals the name in any
 // letter case; empty when there is none.
-std::string CookieAttributeValue(const TStringList& attributes, const std::string& name);
+std::string CookieAttributeValue(const base::TStringList& attributes, const std::string& name);
 
 }  // namespace http

@@ -1,8 +1,8 @@
 #include "http/TNetRequestHeaderInfo.h"
 
+#include "base/TextHelpers.h"
 #include "http/HttpDates.h"
 #include "http/TNetBasicAuthentication.h"
-#include "http/TextHelpers.h"
 
 namespace http {
 
@@ -54,9 +54,9 @@ void TNetRequestHeaderInfo::ParseRequestHeaders() {
 
 // "bytes=start-end"; a part that is not a number reads as 0.
 void TNetRequestHeaderInfo::ParseRange(std::string range) {
-  Fetch(range, "=");
-  ContentRangeStart = StrToUInt32Def(Fetch(range, "-"), 0);
-  ContentRangeEnd = StrToUInt32Def(Fetch(range, " "), 0);
+  base::Fetch(range, "=");
+  ContentRangeStart = base::StrToUInt32Def(base::Fetch(range, "-"), 0);
+  ContentRangeEnd = base::StrToUInt32Def(base::Fetch(range, " "), 0);
 }
 
 void TNetRequestHeaderInfo::BuildHeaders() {

@@ -1,6 +1,6 @@
 #include "http/TNetResponseHeaderInfo.h"
 
-#include "http/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 namespace http {
 
@@ -41,9 +41,9 @@ void TNetResponseHeaderInfo::ParseResponseHeaders() {
 
 // "bytes start-end/size".
 void TNetResponseHeaderInfo::ParseContentRange(std::string range) {
-  Fetch(range, " ");
-  ContentRangeStart = StrToUInt32(Fetch(range, "-"));
-  ContentRangeEnd = StrToUInt32(Fetch(range, "/"));
+  base::Fetch(range, " ");
+  ContentRangeStart = base::StrToUInt32(base::Fetch(range, "-"));
+  ContentRangeEnd = base::StrToUInt32(base::Fetch(range, "/"));
 }
 
 }  // namespace http

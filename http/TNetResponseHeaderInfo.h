@@ -18,14 +18,14 @@ class TNetResponseHeaderInfo : public TNetEntityHeaderInfo {
  public:
   TNetResponseHeaderInfo();
 
-  // Raises net::EConvertError when "Content-Range" is present and its start
+  // Raises base::EConvertError when "Content-Range" is present and its start
   // or end is not a number.
   void ParseHeaders() override;
   void ResetFields() override;
 
   // Copy the lines of the list into the challenge lists.
-  void SetProxyAuthenticate(const TStringList& lines) { ProxyAuthenticate.Assign(lines); }
-  void SetWWWAuthenticate(const TStringList& lines) { WWWAuthenticate.Assign(lines); }
+  void SetProxyAuthenticate(const base::TStringList& lines) { ProxyAuthenticate.Assign(lines); }
+  void SetWWWAuthenticate(const base::TStringList& lines) { WWWAuthenticate.Assign(lines); }
 
   std::string Location;
   std::string Server;

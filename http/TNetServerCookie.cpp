@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "net/Exception.h"
+#include "net/NetErrors.h"
 
 namespace http {
 

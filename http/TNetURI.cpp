@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "http/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 namespace http {
 
@@ -77,7 +77,7 @@ std::string TNetURI::UrlDecode(const std::string& text) {
 
 std::string TNetURI::NormalizeSlashes(std::string text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(text[i]))) {
+    if (base::IsLeadByte(static_cast<unsigned char>(text[i]))) {
       ++i;  // the trail byte of a double-byte character stays as it is
     } else if (text[i] == '\\') {
       text[i] = '/';
@@ -103,7 +103,7 @@ void TNetURI::SplitUri(const std::string& uri) {
   } else {
     Protocol = URI.substr(0, scheme);
     std::string rest = URI.substr(scheme + 3);
-    std::string hostPart = Fetch(rest, "/");
+    std::string hostPart = base::Fetch(rest, "/");
     SplitAuthority(hostPart);
     SplitPathAndFile(rest, true);
     CutAtFirst(File, '#', Fragment);
@@ -119,10 +119,10 @@ void TNetURI::SplitAuthority(std::string hostPart) {
   if (at != std::string::npos) {
     std::string credentials = hostPart.substr(0, at);
     hostPart.erase(0, at + 1);
-    Username = Fetch(credentials, ":");
+    Username = base::Fetch(credentials, ":");
     Password = Username.empty() ? std::string() : credentials;
   }
-  Host = Fetch(hostPart, ":");
+  Host = base::Fetch(hostPart, ":");
   Port = hostPart;
 }
 

@@ -10,9 +10,16 @@
 
 #include <string>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 
 namespace net {
+
+// Root of the networking errors (sockets, connections, servers, HTTP).
+class ENetException : public base::Exception {
+ public:
+  using Exception::Exception;
+  const char* ClassName() const noexcept override { return "ENetException"; }
+};
 
 // Declares an error class with a constructor taking the message text.
 #define NET_ERROR_CLASS(Name, Base)                                   \

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
+#include "base/TextHelpers.h"
 #include "net/TNetPeerThread.h"
 #include "net/TNetTCPServer.h"
 
@@ -11,23 +12,8 @@ namespace net {
 
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool StartsIgnoringCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() &&
-         SameIgnoringCase(std::string_view(text).substr(0, prefix.size()), prefix);
-}
-
-std::string Trim(const std::string& text) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  auto first = std::find_if_not(text.begin(), text.end(), blank);
-  auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
-  return first < last ? std::string(first, last) : std::string();
+  return text.size() >= prefix.size() && base::SameText(text.substr(0, prefix.size()), prefix);
 }
 
 // The lines of a message (an error text may hold CR LF pairs).
@@ -69,7 +55,7 @@ TNetCommandHandler::TNetCommandHandler(int id)
     : Name("TNetCommandHandler" + std::to_string(id)), Identifier(id) {}
 
 bool TNetCommandHandler::Matches(const std::string& line, std::string& params) const {
-  if (SameIgnoringCase(line, Command)) {
+  if (base::SameText(line, Command)) {
     params.clear();
     return true;
   }
@@ -94,7 +80,7 @@ std::vector<std::string> TNetCommandHandler::SplitParams(const std::string& para
     std::size_t end = params.find(ParamDelimiter, start);
     std::string piece = params.substr(start, end == std::string::npos ? end : end - start);
     if (ParamDelimiter != ' ') {
-      pieces.push_back(Trim(piece));
+      pieces.push_back(base::Trim(piece));
     } else if (!piece.empty()) {
       pieces.push_back(piece);
     }
@@ -175,7 +161,7 @@ TNetCommandHandler& TNetCommandHandlers::Add() {
 
 TNetCommandHandler& TNetCommandHandlers::Item(int index) const {
   if (index < 0 || index >= Count()) {
-    throw EListError(index);
+    throw base::EListError(index);
   }
   return *Items[static_cast<std::size_t>(index)];
 }

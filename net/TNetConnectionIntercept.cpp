@@ -22,7 +22,7 @@ void TNetConnectionIntercept::Disconnect() {
   Attached = nullptr;
 }
 
-void TNetConnectionIntercept::Receive(TStream& buffer) {
+void TNetConnectionIntercept::Receive(base::TStream& buffer) {
   if (Intercept != nullptr) {
     Intercept->Receive(buffer);
   }
@@ -32,7 +32,7 @@ void TNetConnectionIntercept::Receive(TStream& buffer) {
   buffer.SetPosition(0);
 }
 
-void TNetConnectionIntercept::Send(TStream& buffer) {
+void TNetConnectionIntercept::Send(base::TStream& buffer) {
   if (OnSend) {
     OnSend(*this, buffer);
   }

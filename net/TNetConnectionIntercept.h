@@ -8,8 +8,8 @@
 
 #include <functional>
 
+#include "base/TStream.h"
 #include "net/TNetComponent.h"
-#include "net/TStream.h"
 
 namespace net {
 
@@ -18,14 +18,14 @@ class TNetConnectionIntercept;
 
 using TNetInterceptNotifyEvent = std::function<void(TNetConnectionIntercept& sender)>;
 using TNetInterceptStreamEvent =
-    std::function<void(TNetConnectionIntercept& sender, TStream& stream)>;
+    std::function<void(TNetConnectionIntercept& sender, base::TStream& stream)>;
 
 class TNetConnectionIntercept : public TNetComponent {
  public:
   virtual void Connect(TNetTCPConnection& connection);
   virtual void Disconnect();
-  virtual void Receive(TStream& buffer);
-  virtual void Send(TStream& buffer);
+  virtual void Receive(base::TStream& buffer);
+  virtual void Send(base::TStream& buffer);
 
   TNetTCPConnection* Connection() const { return Attached; }
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 
 namespace net {
 
@@ -54,7 +54,7 @@ TNetRFCReply& TNetRFCReplies::Add(int numericCode, std::vector<std::string> text
 
 TNetRFCReply& TNetRFCReplies::Item(int index) const {
   if (index < 0 || index >= Count()) {
-    throw EListError(index);
+    throw base::EListError(index);
   }
   return *Items[static_cast<std::size_t>(index)];
 }

@@ -28,12 +28,13 @@ std::size_t TNetSimpleBuffer::Write(const void* buffer, std::size_t count) {
   return count;
 }
 
-std::int64_t TNetSimpleBuffer::Seek(std::int64_t offset, SeekOrigin origin) {
+std::int64_t TNetSimpleBuffer::Seek(std::int64_t offset, base::SeekOrigin origin) {
   auto start = static_cast<std::int64_t>(Start());
-  std::int64_t base = origin == SeekOrigin::Beginning ? start
-                      : origin == SeekOrigin::Current ? static_cast<std::int64_t>(Pos)
-                                                      : static_cast<std::int64_t>(Data.size());
-  Pos = static_cast<std::size_t>(std::max(start, base + offset));
+  std::int64_t from = origin == base::SeekOrigin::Beginning ? start
+                      : origin == base::SeekOrigin::Current
+                          ? static_cast<std::int64_t>(Pos)
+                          : static_cast<std::int64_t>(Data.size());
+  Pos = static_cast<std::size_t>(std::max(start, from + offset));
   return static_cast<std::int64_t>(Pos) - start;
 }
 

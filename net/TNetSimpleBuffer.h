@@ -9,17 +9,17 @@
 #include <functional>
 #include <string>
 
-#include "net/TStream.h"
+#include "base/TStream.h"
 
 namespace net {
 
-class TNetSimpleBuffer : public TStream {
+class TNetSimpleBuffer : public base::TStream {
  public:
   using TBytesRemovedEvent = std::function<void(TNetSimpleBuffer& sender, std::size_t count)>;
 
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
-  std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  std::int64_t Seek(std::int64_t offset, base::SeekOrigin origin) override;
   std::int64_t Size() override { return static_cast<std::int64_t>(Length()); }
   void SetSize(std::int64_t size) override;
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 #include "net/TNetSocketHandle.h"
 
 namespace net {
@@ -23,7 +23,7 @@ class TNetSocketHandles {
   // The binding at index; another index raises EListError.
   TNetSocketHandle& Item(int index) const {
     if (index < 0 || index >= Count()) {
-      throw EListError(index);
+      throw base::EListError(index);
     }
     return *Items[static_cast<std::size_t>(index)];
   }

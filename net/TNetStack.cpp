@@ -95,7 +95,7 @@ TNetIPv4Bytes TNetStack::TextToAddress(const std::string& text) {
   for (std::size_t i = 0; i < 4; ++i) {
     long long value = 0;
     if (!ReadInteger(parts[i], value)) {
-      throw EConvertError("'" + parts[i] + "' is not a valid integer value");
+      throw base::EConvertError("'" + parts[i] + "' is not a valid integer value");
     }
     address[i] = static_cast<std::uint8_t>(value & 0xFF);
   }

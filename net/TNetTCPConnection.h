@@ -39,7 +39,7 @@ using TNetNotifyEvent = std::function<void(TNetTCPConnection& sender)>;
 
 // Where ReadLinesUntil puts the lines: nowhere (only counted), a list, a
 // stream (each line followed by CR LF), or a function taking each line.
-using TNetLineDestination = std::variant<std::monostate, std::vector<std::string>*, TStream*,
+using TNetLineDestination = std::variant<std::monostate, std::vector<std::string>*, base::TStream*,
                                          std::function<void(const std::string&)>>;
 
 class TNetTCPConnection : public TNetComponent {
@@ -77,7 +77,7 @@ class TNetTCPConnection : public TNetComponent {
   std::int32_t ReadInt32(bool convert = true);
   // count bytes into stream; -1: a 4-byte big-endian count first; or every
   // byte until the peer closes. The stream's size ends at its position.
-  void ReceiveStream(TStream* stream, std::int64_t byteCount = -1, bool untilClosed = false);
+  void ReceiveStream(base::TStream* stream, std::int64_t byteCount = -1, bool untilClosed = false);
   std::string ReadAvailable();
   virtual std::string ReadToEnd();
   // Lines until one equals delimiter (not delivered); returns the count.
@@ -93,7 +93,7 @@ class TNetTCPConnection : public TNetComponent {
   void WriteReply(const TNetRFCReply& reply);
   // Sends from the position (or the start) to the end, or size bytes; in
   // SendBufferSize blocks; with countPrefix a 4-byte big-endian count first.
-  virtual void SendStream(TStream& stream, bool fromStart = true, bool countPrefix = false,
+  virtual void SendStream(base::TStream& stream, bool fromStart = true, bool countPrefix = false,
                           std::int64_t size = 0);
   // Sends a whole file; returns its size.
   virtual std::int64_t SendFile(const std::string& fileName, bool allowDirect = true);
@@ -140,8 +140,8 @@ class TNetTCPConnection : public TNetComponent {
   int ReceiveOnce(bool raiseIfClosed);
   void FilterReceived(int& count);
   void SendAll(const char* bytes, std::int64_t count);
-  void CopyQueuedTo(TStream& stream, std::int64_t& remaining);
-  void ReceiveBlocks(TStream& stream, std::int64_t& remaining, bool untilClosed);
+  void CopyQueuedTo(base::TStream& stream, std::int64_t& remaining);
+  void ReceiveBlocks(base::TStream& stream, std::int64_t& remaining, bool untilClosed);
 
   std::mutex HandlerGuard;
   TNetIOHandler* Handler = nullptr;                // written under HandlerGuard

@@ -109,7 +109,8 @@ std::int32_t TNetTCPConnection::ReadInt32(bool convert) {
   return static_cast<std::int32_t>(value);
 }
 
-void TNetTCPConnection::ReceiveStream(TStream* stream, std::int64_t byteCount, bool untilClosed) {
+void TNetTCPConnection::ReceiveStream(base::TStream* stream, std::int64_t byteCount,
+                                      bool untilClosed) {
   if (stream == nullptr) {
     return;
   }
@@ -135,7 +136,7 @@ void TNetTCPConnection::ReceiveStream(TStream* stream, std::int64_t byteCount, b
   endAtPosition();
 }
 
-void TNetTCPConnection::CopyQueuedTo(TStream& stream, std::int64_t& remaining) {
+void TNetTCPConnection::CopyQueuedTo(base::TStream& stream, std::int64_t& remaining) {
   auto count = static_cast<std::size_t>(
       std::min<std::int64_t>(static_cast<std::int64_t>(InputQueue.Length()), remaining));
   if (remaining > 0 && count > 0) {
@@ -145,7 +146,8 @@ void TNetTCPConnection::CopyQueuedTo(TStream& stream, std::int64_t& remaining) {
   }
 }
 
-void TNetTCPConnection::ReceiveBlocks(TStream& stream, std::int64_t& remaining, bool untilClosed) {
+void TNetTCPConnection::ReceiveBlocks(base::TStream& stream, std::int64_t& remaining,
+                                      bool untilClosed) {
   if (remaining <= 0) {
     return;
   }
@@ -196,7 +198,7 @@ int TNetTCPConnection::ReadLinesUntil(const TNetLineDestination& destination,
     }
     if (auto* list = std::get_if<std::vector<std::string>*>(&destination); list && *list) {
       (*list)->push_back(line);
-    } else if (auto* target = std::get_if<TStream*>(&destination); target && *target) {
+    } else if (auto* target = std::get_if<base::TStream*>(&destination); target && *target) {
       (*target)->WriteText(line + "\r\n");
     } else if (auto* sink = std::get_if<3>(&destination); sink && *sink) {
       (*sink)(line);

@@ -6,7 +6,7 @@
 #include <climits>
 #include <vector>
 
-#include "net/FileHandle.h"
+#include "base/FileHandle.h"
 #include "net/NetErrors.h"
 #include "net/SocketErrors.h"
 #include "net/TNetTCPConnection.h"
@@ -90,7 +90,7 @@ void TNetTCPConnection::SendAll(const char* bytes, std::int64_t count) {
   }
 }
 
-void TNetTCPConnection::SendStream(TStream& stream, bool fromStart, bool countPrefix,
+void TNetTCPConnection::SendStream(base::TStream& stream, bool fromStart, bool countPrefix,
                                    std::int64_t size) {
   if (fromStart) {
     stream.SetPosition(0);
@@ -122,12 +122,12 @@ void TNetTCPConnection::SendStream(TStream& stream, bool fromStart, bool countPr
 }
 
 std::int64_t TNetTCPConnection::SendFile(const std::string& fileName, bool /*allowDirect*/) {
-  if (!FileExists(fileName)) {
+  if (!base::FileExists(fileName)) {
     throw ENetFileNotFound(FileNotFoundText(fileName));
   }
   // Always streamed: sending straight from the file (sendfile) could raise
   // SIGPIPE on a peer that has gone.
-  TFileStream file(fileName, FileShare::DenyWrite);
+  base::TFileStream file(fileName, base::FileShare::DenyWrite);
   SendStream(file, true, false, 0);
   return file.Size();
 }

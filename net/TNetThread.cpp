@@ -199,7 +199,7 @@ void TNetThread::Body() {
     try {
       std::rethrow_exception(failure);
     } catch (const std::exception& error) {
-      RecordTermination(ErrorClassName(error).c_str(), error.what());
+      RecordTermination(base::ErrorClassName(error).c_str(), error.what());
       try {
         NotifyThreadException(error);
       } catch (...) {

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 
 namespace ui {
 
@@ -48,13 +48,13 @@ std::string ApplicationTitle(const std::string& executablePath) {
 
 std::string StartupErrorText(const std::exception& error, const std::string& moduleName) {
   const void* address = nullptr;
-  if (const auto* own = dynamic_cast<const net::Exception*>(&error)) {
+  if (const auto* own = dynamic_cast<const base::Exception*>(&error)) {
     address = own->CodeAddress();
   }
   char addressText[32];
   std::snprintf(addressText, sizeof addressText, "%016llX",
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)));
-  return "Exception " + net::ErrorClassName(error) + " in module " + moduleName + " at " +
+  return "Exception " + base::ErrorClassName(error) + " in module " + moduleName + " at " +
          addressText + ".\r\n" + WithFullStop(error.what()) + "\r\n";
 }
 

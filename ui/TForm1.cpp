@@ -9,7 +9,7 @@
 
 #include "app/JADinfo.h"
 #include "app/ServerSettings.h"
-#include "net/FileHandle.h"
+#include "base/FileHandle.h"
 #include "ui/ErrorBox.h"
 #include "ui/TForm2.h"
 #include "ui/WindowStyle.h"
@@ -186,7 +186,7 @@ void TForm1::AddButtonClick(QObject*) {
 
 void TForm1::AddDescriptor(const std::string& descriptorPath) {
   std::string archivePath = app::ArchivePathOf(descriptorPath);
-  if (net::FileExists(archivePath)) {
+  if (base::FileExists(archivePath)) {
     Log("Midlet added to file list");
     FileAdd(archivePath);
   } else {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -37,7 +37,7 @@ TEST(ReadDescriptorLines, MissingFileNamesPathAndReason) {
   try {
     app::ReadDescriptorLines(path);
     ADD_FAILURE() << "read a missing descriptor";
-  } catch (const net::EFOpenError& error) {
+  } catch (const base::EFOpenError& error) {
     EXPECT_EQ(error.message(), "Cannot open file \"" + path + "\". No such file or directory");
   }
 }

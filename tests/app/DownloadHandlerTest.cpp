@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 #include "tests/app/FakeView.h"
 #include "tests/support/TempDir.h"
 
@@ -57,8 +57,8 @@ class DownloadHandlerTest : public ::testing::Test {
   }
 
   std::string Body() {
-    net::TStream* stream = response->BodyStream();
-    net::TStringStream bytes;
+    base::TStream* stream = response->BodyStream();
+    base::TStringStream bytes;
     bytes.CopyFrom(*stream, 0);
     return bytes.DataString();
   }
@@ -129,7 +129,7 @@ TEST_F(DownloadHandlerTest, EmptyQueueFailsBothBranchesWithoutLogging) {
     try {
       Request(path);
       ADD_FAILURE() << "served " << path << " from an empty queue";
-    } catch (const net::EListError& error) {
+    } catch (const base::EListError& error) {
       EXPECT_STREQ(error.what(), "List index out of bounds (0)");
     }
     EXPECT_EQ(response->ContentType, "text/html");
@@ -143,7 +143,7 @@ TEST_F(DownloadHandlerTest, MissingDescriptorFailsAfterTheSendingLine) {
   try {
     Request("/test/getNextApp.jad");
     ADD_FAILURE() << "served a missing descriptor";
-  } catch (const net::EFOpenError& error) {
+  } catch (const base::EFOpenError& error) {
     EXPECT_EQ(error.message(),
               "Cannot open file \"" + dir.Path("Game.jad") + "\". No such file or directory");
   }
@@ -156,7 +156,7 @@ TEST_F(DownloadHandlerTest, MissingOrLockedArchiveStaysRemoved) {
   std::string missing = Queue("Gone");
   std::string locked = Queue("Busy");
   std::filesystem::remove(missing);
-  EXPECT_THROW(Request("/Gone.jar"), net::EFOpenError);
+  EXPECT_THROW(Request("/Gone.jar"), base::EFOpenError);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Sending " + missing, "Midlet removed"}));
 
   view.LogLines.clear();
@@ -165,7 +165,7 @@ TEST_F(DownloadHandlerTest, MissingOrLockedArchiveStaysRemoved) {
   try {
     Request("/Busy.jar");
     ADD_FAILURE() << "opened an archive another program holds";
-  } catch (const net::EFOpenError& error) {
+  } catch (const base::EFOpenError& error) {
     EXPECT_EQ(error.message(),
               "Cannot open file \"" + locked + "\". The file is in use by another program");
   }
@@ -183,7 +183,7 @@ TEST_F(DownloadHandlerTest, UnreadableNextDescriptorFailsTheRefreshAfterRemoval)
   try {
     Request("/Head.jar");
     ADD_FAILURE() << "the refresh read a missing descriptor";
-  } catch (const net::EInOutError& error) {
+  } catch (const base::EInOutError& error) {
     EXPECT_EQ(error.message(), "File not found");
   }
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Sending " + head, "Midlet removed"}));
@@ -218,11 +218,11 @@ TEST_F(DownloadHandlerTest, ConcurrentArchiveRequestsServeEachSuiteOnce) {
       http::TNetHTTPResponseInfo reply(nullptr);
       try {
         handler.CommandGet(request, reply);
-        net::TStringStream bytes;
+        base::TStringStream bytes;
         bytes.CopyFrom(*reply.BodyStream(), 0);
         std::lock_guard hold(guard);
         served.insert(bytes.DataString());
-      } catch (const net::EListError&) {
+      } catch (const base::EListError&) {
         ++refused;
       }
     });

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -89,7 +89,7 @@ void ExpectIoError(const std::string& archivePath, int code, const std::string& 
   try {
     ReadJADinfo(archivePath);
     ADD_FAILURE() << "no error for " << archivePath;
-  } catch (const net::EInOutError& error) {
+  } catch (const base::EInOutError& error) {
     EXPECT_EQ(error.ErrorCode, code);
     EXPECT_EQ(error.message(), message);
   }
@@ -125,7 +125,7 @@ TEST(InOutError, MessageFollowsTheCode) {
                                                {32, "I/O error 32"},
                                                {0, "I/O error 0"}};
   for (const auto& [code, message] : table) {
-    net::EInOutError error(code);
+    base::EInOutError error(code);
     EXPECT_EQ(error.message(), message);
     EXPECT_EQ(error.ErrorCode, code);
   }

@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 #include "tests/app/FakeView.h"
 #include "tests/support/TempDir.h"
 
@@ -103,7 +103,7 @@ TEST_F(UploaderTest, RemoveOutsideTheQueueRaisesAndChangesNothing) {
     try {
       core.FileRemove(index);
       ADD_FAILURE() << "no error for index " << index;
-    } catch (const net::EListError& error) {
+    } catch (const base::EListError& error) {
       EXPECT_EQ(error.message(), "List index out of bounds (" + std::to_string(index) + ")");
     }
   }
@@ -118,14 +118,14 @@ TEST_F(UploaderTest, HeadOperationsOnAnEmptyQueueRaiseIndexZero) {
       {
         try {
           core.HeadArchive();
-        } catch (const net::EListError& error) {
+        } catch (const base::EListError& error) {
           EXPECT_STREQ(error.what(), "List index out of bounds (0)");
           throw;
         }
       },
-      net::EListError);
-  EXPECT_THROW(core.TakeHeadArchive(empty), net::EListError);
-  EXPECT_THROW(core.FileRemove(0), net::EListError);
+      base::EListError);
+  EXPECT_THROW(core.TakeHeadArchive(empty), base::EListError);
+  EXPECT_THROW(core.FileRemove(0), base::EListError);
   EXPECT_TRUE(view.LogLines.empty());
 }
 
@@ -139,7 +139,7 @@ TEST_F(UploaderTest, UnreadableDescriptorStopsTheRefreshAtItsRowAndPropagates) {
   try {
     core.FileAdd(third);
     ADD_FAILURE() << "no error for the missing descriptor";
-  } catch (const net::EInOutError& error) {
+  } catch (const base::EInOutError& error) {
     EXPECT_EQ(error.message(), "File not found");
   }
   // The suite stays queued, the row count is set and row 1 rewritten; row 3
@@ -152,7 +152,7 @@ TEST_F(UploaderTest, UnreadableDescriptorStopsTheRefreshAtItsRowAndPropagates) {
   // Removing the head with the broken descriptor still in the queue: the
   // removal stays, "Midlet removed" is logged, the refresh fails.
   view.LogLines.clear();
-  EXPECT_THROW(core.FileRemove(0), net::EInOutError);
+  EXPECT_THROW(core.FileRemove(0), base::EInOutError);
   EXPECT_EQ(core.QueueCount(), 2u);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Midlet removed"});
 }
@@ -176,7 +176,7 @@ TEST_F(UploaderTest, ConcurrentTakersGetEveryEntryExactlyOnce) {
   for (const std::string& path : expected) {
     try {
       core.FileAdd(path);
-    } catch (const net::EInOutError&) {
+    } catch (const base::EInOutError&) {
     }
   }
   ASSERT_EQ(core.QueueCount(), static_cast<std::size_t>(kEntries));
@@ -190,7 +190,7 @@ TEST_F(UploaderTest, ConcurrentTakersGetEveryEntryExactlyOnce) {
         bool empty = false;
         try {
           mine.push_back(core.TakeHeadArchive(empty));
-        } catch (const net::EListError&) {
+        } catch (const base::EListError&) {
           return;
         }
         emptyAnswers += empty ? 1 : 0;

@@ -2,7 +2,7 @@
 
 #include "http/TNetDecoder.h"
 #include "http/TNetEncoder.h"
-#include "net/Exception.h"
+#include "net/NetErrors.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(Base64, LongTextsGetNoLineBreaks) {
 
 TEST(Base64, EncodeTakesCountFromTheStreamPosition) {
   TNetEncoderMIME encoder;
-  net::TStringStream stream("abcdef");
+  base::TStringStream stream("abcdef");
   stream.SetPosition(1);
   EXPECT_EQ(encoder.Encode(stream, 3), "YmNk");
   EXPECT_EQ(encoder.Encode(stream, 3), "ZWY=");  // only two bytes left

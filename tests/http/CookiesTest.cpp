@@ -6,10 +6,10 @@
 #include <ctime>
 #include <regex>
 
-#include "http/DateTime.h"
+#include "base/DateTime.h"
+#include "base/Exception.h"
 #include "http/HttpDates.h"
 #include "http/TNetCookies.h"
-#include "net/Exception.h"
 #include "tests/http/TimeZone.h"
 
 namespace {
@@ -56,7 +56,7 @@ TEST(TNetCookieRFC2109, SecureOnlyAsABareFlag) {
 TEST(TNetCookieRFC2109, MaxAgeSetsExpiresText) {
   ScopedTimeZone zone(testsupport::ZoneTwoHoursEast);
   TNetCookieRFC2109 cookie;
-  const TDateTime before = Now();
+  const base::TDateTime before = base::Now();
   cookie.ParseCookieText("a=1; max-age=60");
   EXPECT_EQ(cookie.CookieMaxAge, 60);
   EXPECT_EQ(cookie.CookieFlavour, ckNetscape);
@@ -152,7 +152,7 @@ TEST(TNetCookies, FindCookieIgnoresCaseAndStopsAtTheEnd) {
   EXPECT_EQ(cookies.FindCookie(0, "missing"), -1);
   EXPECT_EQ(cookies.FindCookie(cookies.Count(), "session"), -1);
   EXPECT_EQ(cookies.CookieAt(2).CookieValue, "3");
-  EXPECT_THROW(cookies.CookieAt(3), net::EListError);
+  EXPECT_THROW(cookies.CookieAt(3), base::EListError);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "base/Exception.h"
 #include "http/HttpDates.h"
 #include "http/TNetRequestHeaderInfo.h"
 #include "http/TNetResponseHeaderInfo.h"
-#include "net/Exception.h"
 #include "tests/http/TimeZone.h"
 
 namespace {
@@ -71,21 +71,22 @@ TEST(TNetEntityHeaderInfo, ExpiresIsSecondsFromNowOrADate) {
   struct Case {
     const char* value;
     double fromNow;  // days from now; ignored when date is set
-    TDateTime date;
+    base::TDateTime date;
   };
   const Case cases[] = {
       {"3600", 1.0 / 24, 0},
       {"0", 0, 0},
       {"172800", 2.0, 0},  // two days: more than one day of seconds is fine
-      {"Sun, 06 Nov 1994 08:49:37 GMT", 0, EncodeDate(1994, 11, 6) + EncodeTime(8, 49, 37, 0)},
+      {"Sun, 06 Nov 1994 08:49:37 GMT", 0,
+       base::EncodeDate(1994, 11, 6) + base::EncodeTime(8, 49, 37, 0)},
       {"-1", 0, 0},
   };
   for (const Case& c : cases) {
     TNetEntityHeaderInfo entity;
     entity.HeaderLines.SetHeaderValue("Expires", c.value);
-    const TDateTime before = Now();
+    const base::TDateTime before = base::Now();
     entity.ParseHeaders();
-    const TDateTime after = Now();
+    const base::TDateTime after = base::Now();
     if (c.date != 0 || std::string(c.value) == "-1") {
       EXPECT_NEAR(entity.Expires, c.date, OneSecond / 10) << c.value;
     } else {
@@ -107,20 +108,20 @@ TEST(TNetResponseHeaderInfo, ParsesContentRangeStrictlyAndCollectsChallenges) {
   EXPECT_EQ(response.WWWAuthenticate.Strings(),
             (std::vector<std::string>{"Basic realm=\"a\"", "Other"}));
   response.HeaderLines.SetText("Content-Range: bytes */1234\r\n");
-  EXPECT_THROW(response.ParseHeaders(), net::EConvertError);
+  EXPECT_THROW(response.ParseHeaders(), base::EConvertError);
 }
 
 TEST(TNetEntityHeaderInfo, BuildsFieldsInFixedOrderThenCustomLines) {
   ScopedTimeZone pinned(testsupport::ZoneUtc);
   TNetResponseHeaderInfo response;
   response.Pragma = "no-cache";
-  response.Date = EncodeDate(2026, 12, 8) + EncodeTime(3, 17, 0, 0);
+  response.Date = base::EncodeDate(2026, 12, 8) + base::EncodeTime(3, 17, 0, 0);
   response.CacheControl = "private";
   response.SetContentLength(12);
   response.ContentType = "text/plain";
   response.ContentLanguage = "en";
   response.Connection = "close";
-  response.SetCustomHeaders(TStringList{"X-Custom: 1"});
+  response.SetCustomHeaders(base::TStringList{"X-Custom: 1"});
   response.BuildHeaders();
   const std::vector<std::string> expected{"CONNECTION",     "CONTENT-LANGUAGE", "CONTENT-TYPE",
                                           "CONTENT-LENGTH", "CACHE-CONTROL",    "DATE",

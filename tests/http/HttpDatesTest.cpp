@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 #include "tests/http/TimeZone.h"
 
 namespace {
@@ -12,8 +12,8 @@ using testsupport::ScopedTimeZone;
 
 constexpr double OneSecond = 1.0 / 86400.0;
 
-TDateTime At(int year, int month, int day, int hour, int minute, int second) {
-  return EncodeDate(year, month, day) + EncodeTime(hour, minute, second, 0);
+base::TDateTime At(int year, int month, int day, int hour, int minute, int second) {
+  return base::EncodeDate(year, month, day) + base::EncodeTime(hour, minute, second, 0);
 }
 
 const char* const SameInstantTexts[] = {
@@ -37,14 +37,14 @@ TEST(HttpDates, TheThreeFormatsGiveTheSameInstant) {
 TEST(HttpDates, ParseLeavesTheZoneAndReadsTwoDigitYears) {
   struct Case {
     const char* text;
-    TDateTime expected;
+    base::TDateTime expected;
     const char* zone;
   };
   const Case cases[] = {
       {"Sun, 06 Nov 1994 08:49:37 GMT", At(1994, 11, 6, 8, 49, 37), "GMT"},
       {"Thu, 06-Jan-05 10:00:00 +0100", At(2005, 1, 6, 10, 0, 0), "+0100"},
       {"Wed, 06-Feb-85 23:59:59 -0500", At(1985, 2, 6, 23, 59, 59), "-0500"},
-      {"  7 Mar 2001  ", EncodeDate(2001, 3, 7), ""},
+      {"  7 Mar 2001  ", base::EncodeDate(2001, 3, 7), ""},
       {"", 0, ""},
       {"   ", 0, ""},
       {"Sun, 06 Foo 1994 08:49:37 GMT", 0, ""},  // unknown month
@@ -96,7 +96,7 @@ TEST(HttpDates, OffsetsFollowDaylightSavingOfTheDate) {
 TEST(HttpDates, FormatWritesShortDayTwoDigitClockAndSignedOffset) {
   struct Case {
     const char* zone;
-    TDateTime value;
+    base::TDateTime value;
     bool gmt;
     const char* expected;
   };
@@ -121,7 +121,7 @@ TEST(HttpDates, LocalUtcOffsetIsLocalMinusUtc) {
   }
   {
     ScopedTimeZone pinned("NPT-5:45");
-    EXPECT_NEAR(LocalUtcOffset(), EncodeTime(5, 45, 0, 0), OneSecond / 10);
+    EXPECT_NEAR(LocalUtcOffset(), base::EncodeTime(5, 45, 0, 0), OneSecond / 10);
     EXPECT_EQ(FormatUtcOffset(LocalUtcOffset(), false), "+0545");
   }
 }
@@ -129,7 +129,7 @@ TEST(HttpDates, LocalUtcOffsetIsLocalMinusUtc) {
 TEST(HttpDates, ParseUtcOffsetNeedsSignAndFourDigits) {
   struct Case {
     const char* text;
-    TDateTime expected;
+    base::TDateTime expected;
   };
   const Case cases[] = {
       {"+0100", 1.0 / 24}, {"-0500", -5.0 / 24}, {" +0130 (CET)", 1.5 / 24},
@@ -151,13 +151,13 @@ TEST(HttpDates, NamesToNumbers) {
 }
 
 TEST(DateTime, EncodesDaysSince30December1899) {
-  EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
-  EXPECT_EQ(EncodeDate(1970, 1, 1), UnixDateDelta);
-  EXPECT_EQ(DayOfWeek(EncodeDate(1994, 11, 6)), 1);
-  EXPECT_THROW(EncodeDate(2023, 2, 29), net::EConvertError);
-  EXPECT_THROW(EncodeTime(0, 0, 60, 0), net::EConvertError);
+  EXPECT_EQ(base::EncodeDate(1899, 12, 30), 0);
+  EXPECT_EQ(base::EncodeDate(1970, 1, 1), base::UnixDateDelta);
+  EXPECT_EQ(base::DayOfWeek(base::EncodeDate(1994, 11, 6)), 1);
+  EXPECT_THROW(base::EncodeDate(2023, 2, 29), base::EConvertError);
+  EXPECT_THROW(base::EncodeTime(0, 0, 60, 0), base::EConvertError);
   int h = 0, m = 0, s = 0, ms = 0;
-  DecodeTime(At(2026, 1, 1, 23, 59, 59), h, m, s, ms);
+  base::DecodeTime(At(2026, 1, 1, 23, 59, 59), h, m, s, ms);
   EXPECT_EQ(h * 10000 + m * 100 + s, 235959);
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Exception.h"
 #include "http/TNetHTTPServer.h"
-#include "net/Exception.h"
 #include "tests/net/TestClient.h"
 
 namespace testsupport {
@@ -65,7 +65,7 @@ class ServerHarness {
   ServerHarness() {
     Server.OnException = [this](net::TNetPeerThread&, const std::exception& error) {
       std::lock_guard lock(Guard);
-      Errors.push_back(net::ErrorClassName(error));
+      Errors.push_back(base::ErrorClassName(error));
     };
   }
 

@@ -19,7 +19,7 @@ std::unique_ptr<TNetHTTPRequestInfo> Decode(const std::string& target, const std
   auto request = std::make_unique<TNetHTTPRequestInfo>();
   request->HeaderLines.SetText(headers);
   request->ParseHeaders();
-  net::TStringStream stream(body);
+  base::TStringStream stream(body);
   TakeTextBody(*request, &stream);
   DecodeRequestTarget(*request, target, "HTTP/1.1", parseParams);
   return request;
@@ -93,7 +93,7 @@ TEST(RequestDecoding, BodyInAnotherStreamIsNotText) {
   TNetHTTPRequestInfo request;
   EXPECT_EQ(request.ContentLength(), -1);
   EXPECT_FALSE(request.ContentLengthGiven());
-  net::TMemoryStream bytes("a=1");
+  base::TMemoryStream bytes("a=1");
   TakeTextBody(request, &bytes);
   TakeTextBody(request, nullptr);
   EXPECT_EQ(request.FormText, "");

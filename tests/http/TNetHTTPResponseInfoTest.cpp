@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/TStream.h"
 #include "http/HttpErrors.h"
 #include "http/TNetHTTPResponseInfo.h"
 #include "net/TNetConnectionIntercept.h"
-#include "net/TStream.h"
 #include "tests/http/ConnectionPair.h"
 #include "tests/support/TempDir.h"
 
@@ -22,10 +22,10 @@ const std::string kHead200 = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
 const std::string kServer = "Server: NetLibrary/1.0\r\n";
 
 // A text stream that reports its destruction.
-class TrackedStream : public net::TStringStream {
+class TrackedStream : public base::TStringStream {
  public:
   TrackedStream(std::string text, bool& destroyed)
-      : net::TStringStream(std::move(text)), Destroyed(destroyed) {
+      : base::TStringStream(std::move(text)), Destroyed(destroyed) {
     Destroyed = false;
   }
   ~TrackedStream() override { Destroyed = true; }
@@ -35,11 +35,11 @@ class TrackedStream : public net::TStringStream {
 };
 
 // A stream that claims more bytes than a 32-bit length can hold.
-class HugeStream : public net::TStream {
+class HugeStream : public base::TStream {
  public:
   std::size_t Read(void*, std::size_t) override { return 0; }
   std::size_t Write(const void*, std::size_t) override { return 0; }
-  std::int64_t Seek(std::int64_t, net::SeekOrigin) override { return 0; }
+  std::int64_t Seek(std::int64_t, base::SeekOrigin) override { return 0; }
   std::int64_t Size() override { return 3LL << 30; }
 };
 
@@ -77,7 +77,8 @@ TEST(TNetHTTPResponseInfo, FileStreamBodyIsSentAndReleased) {
 
   Response response;
   response.info.ContentType = "application/java-archive";
-  response.info.SetBodyStream(std::make_unique<net::TFileStream>(path, net::FileShare::DenyWrite));
+  response.info.SetBodyStream(
+      std::make_unique<base::TFileStream>(path, base::FileShare::DenyWrite));
   response.info.SendHeader();
   response.info.SendBody();
   EXPECT_EQ(response.info.BodyStream(), nullptr);
@@ -90,13 +91,13 @@ TEST(TNetHTTPResponseInfo, FileStreamBodyIsSentAndReleased) {
 TEST(TNetHTTPResponseInfo, HeadLeavesInOneSendAndStreamInBlocks) {
   std::vector<std::int64_t> sends;
   net::TNetConnectionIntercept counter;
-  counter.OnSend = [&sends](net::TNetConnectionIntercept&, net::TStream& block) {
+  counter.OnSend = [&sends](net::TNetConnectionIntercept&, base::TStream& block) {
     sends.push_back(block.Size());
   };
   Response response;
   response.pair.Server.Intercept = &counter;
-  response.info.SetBodyStream(std::make_unique<net::TFileStream>(
-      testsupport::FixturesDir() + "/opentty/OpenTTY-J2ME.jar", net::FileShare::DenyWrite));
+  response.info.SetBodyStream(std::make_unique<base::TFileStream>(
+      testsupport::FixturesDir() + "/opentty/OpenTTY-J2ME.jar", base::FileShare::DenyWrite));
   response.info.SendHeader();
   ASSERT_EQ(sends.size(), 1u);
   response.info.SendBody();
@@ -126,7 +127,7 @@ TEST(TNetHTTPResponseInfo, SendBodyAloneSendsTheHeadWithATextBody) {
       info.BasicRealm = c.Realm;
       info.BodyText = c.Text;
       if (!c.Stream.empty()) {
-        info.SetBodyStream(std::make_unique<net::TStringStream>(c.Stream));
+        info.SetBodyStream(std::make_unique<base::TStringStream>(c.Stream));
       }
     };
     Response apart;
@@ -135,7 +136,7 @@ TEST(TNetHTTPResponseInfo, SendBodyAloneSendsTheHeadWithATextBody) {
 
     std::size_t sends = 0;
     net::TNetConnectionIntercept counter;
-    counter.OnSend = [&sends](net::TNetConnectionIntercept&, net::TStream&) { ++sends; };
+    counter.OnSend = [&sends](net::TNetConnectionIntercept&, base::TStream&) { ++sends; };
     Response together;
     together.pair.Server.Intercept = &counter;
     fill(together.info);

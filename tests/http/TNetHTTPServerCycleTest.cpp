@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/TextHelpers.h"
 #include "http/TNetHTTPServer.h"
-#include "http/TextHelpers.h"
 #include "tests/http/HttpServerHarness.h"
 
 namespace {
@@ -156,8 +156,8 @@ std::vector<CycleCase> Cases() {
                      "\nquery=\nform=\nheaders=[Content-Length: 3]\nstream=3")),
        {},
        [](TNetHTTPServer& server) {
-         server.OnCreatePostStream = [](net::TNetPeerThread&, std::unique_ptr<net::TStream>& s) {
-           s = std::make_unique<net::TMemoryStream>();
+         server.OnCreatePostStream = [](net::TNetPeerThread&, std::unique_ptr<base::TStream>& s) {
+           s = std::make_unique<base::TMemoryStream>();
          };
        }},
       {"HandlerErrorGives500WithMessage",

@@ -5,14 +5,14 @@
 #include <chrono>
 #include <vector>
 
-#include "http/TextHelpers.h"
-#include "net/Exception.h"
+#include "base/Exception.h"
+#include "base/TextHelpers.h"
 
 namespace {
 
 using namespace http;
 
-std::vector<std::string> LinesOf(const TStringList& list) {
+std::vector<std::string> LinesOf(const base::TStringList& list) {
   return list.Strings();
 }
 
@@ -113,7 +113,7 @@ std::string Words(std::size_t length) {
     text += words[i % 6];
     text += ' ';
   }
-  return TrimRight(text.substr(0, length));
+  return base::TrimRight(text.substr(0, length));
 }
 
 TEST(TNetHeaderList, FoldsLongValuesAtTheLastBreakWithinTheWidth) {
@@ -123,7 +123,7 @@ TEST(TNetHeaderList, FoldsLongValuesAtTheLastBreakWithinTheWidth) {
   ASSERT_GE(list.Count(), 3);
   const std::string line = "X-Long: " + value;
   const std::size_t lastBreak = line.find_last_of(" \t,", 77);
-  EXPECT_EQ(list[0], TrimRight(line.substr(0, lastBreak + 1)));
+  EXPECT_EQ(list[0], base::TrimRight(line.substr(0, lastBreak + 1)));
   for (int i = 1; i < list.Count(); ++i) {
     EXPECT_EQ(list[i][0], ' ') << list[i];
     EXPECT_NE(list[i][1], ' ') << list[i];
@@ -155,7 +155,7 @@ TEST(TNetHeaderList, ShortValuesAndExistingBreaksStayAsGiven) {
 TEST(TNetHeaderList, ExtractValuesAppendsEveryMatchingLine) {
   TNetHeaderList list{"WWW-Authenticate: Basic realm=\"a\"", "Via: x", "www-authenticate: Digest",
                       " nonce=1"};
-  TStringList values{"kept"};
+  base::TStringList values{"kept"};
   list.ExtractValues("WWW-AUTHENTICATE", &values);
   EXPECT_EQ(LinesOf(values),
             (std::vector<std::string>{"kept", "Basic realm=\"a\"", "Digest nonce=1"}));
@@ -163,11 +163,11 @@ TEST(TNetHeaderList, ExtractValuesAppendsEveryMatchingLine) {
 }
 
 TEST(TStringList, TextJoinsWithCrLfAndSplitsAnyLineEnd) {
-  TStringList list;
+  base::TStringList list;
   list.SetText("a\r\nb\nc\rd\r\n");
   EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(list.Text(), "a\r\nb\r\nc\r\nd\r\n");
-  EXPECT_THROW(list.Get(4), net::EListError);
+  EXPECT_THROW(list.Get(4), base::EListError);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Exception.h"
+#include "net/NetErrors.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/TStream.h"
+#include "base/TStream.h"
 #include "tests/load/LoadHarness.h"
 
 namespace {
@@ -215,7 +215,7 @@ TEST(Load, SixtyFourSuitesGoToSixtyFourClientsEachExactlyOnce) {
   // Every archive stream was released: each file can be held alone again.
   EXPECT_EQ(host.TakeErrors(), std::vector<std::string>{});
   for (int i = 0; i < kSuites; ++i) {
-    EXPECT_NO_THROW(net::TFileStream(host.ArchivePath(i), net::FileShare::DenyAll)) << i;
+    EXPECT_NO_THROW(base::TFileStream(host.ArchivePath(i), base::FileShare::DenyAll)) << i;
   }
 }
 
@@ -294,7 +294,7 @@ TEST(Load, DestroyingTheServerWithHundredConnectionsOpenEndsWithinTerminateWaitT
   }
   EXPECT_THROW(RawClient{host.Port()}, std::runtime_error);  // nobody listens any more
   for (int i = 0; i < kArchives; ++i) {
-    EXPECT_NO_THROW(net::TFileStream(host.ArchivePath(i), net::FileShare::DenyAll)) << i;
+    EXPECT_NO_THROW(base::TFileStream(host.ArchivePath(i), base::FileShare::DenyAll)) << i;
   }
 }
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/TStream.h"
+#include "base/TStream.h"
 #include "tests/load/LoadHarness.h"
 
 namespace {
@@ -236,7 +236,7 @@ TEST(Faults, ResetInTheMiddleOfAnArchiveLeavesTheSuiteRemovedAndTheFileReleased)
   EXPECT_EQ(host.LogLinesEndingWith(" - Midlet removed"), big);
   for (int i = 0; i < big; ++i) {
     EXPECT_EQ(host.LogLinesEndingWith(" - Sending " + host.ArchivePath(i)), 1) << i;
-    EXPECT_NO_THROW(net::TFileStream(host.ArchivePath(i), net::FileShare::DenyAll)) << i;
+    EXPECT_NO_THROW(base::TFileStream(host.ArchivePath(i), base::FileShare::DenyAll)) << i;
   }
   // A send into a reset connection ends it with a socket error, if at all.
   for (const std::string& error : host.TakeErrors()) {

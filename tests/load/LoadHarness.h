@@ -30,8 +30,8 @@
 #include "app/DownloadHandler.h"
 #include "app/ServerSettings.h"
 #include "app/Uploader.h"
+#include "base/Exception.h"
 #include "http/TNetHTTPServer.h"
-#include "net/Exception.h"
 #include "tests/app/FakeView.h"
 #include "tests/e2e/HandsetClient.h"
 #include "tests/http/HttpServerHarness.h"
@@ -271,7 +271,7 @@ class HostedUploader {
     };
     server.OnException = [this](net::TNetPeerThread&, const std::exception& error) {
       std::lock_guard lock(Guard);
-      Errors.push_back(net::ErrorClassName(error));
+      Errors.push_back(base::ErrorClassName(error));
     };
     server.SetActive(true);
     server.Loaded();

@@ -84,7 +84,7 @@ TEST_F(SocketLayer, IsDottedQuad_AcceptsOnlyFourNumbersUpTo255) {
 TEST_F(SocketLayer, TextToAddress_RoundTripsAndRejectsNonNumbers) {
   EXPECT_EQ(TNetStack::AddressToText(TNetStack::TextToAddress("10.20.30.40")), "10.20.30.40");
   EXPECT_EQ(TNetStack::ParseAddress("127.0.0.1"), 0x7F000001u);
-  EXPECT_THROW(TNetStack::TextToAddress("1.2.3"), net::EConvertError);
+  EXPECT_THROW(TNetStack::TextToAddress("1.2.3"), base::EConvertError);
 }
 
 TEST_F(SocketLayer, ResolveHostAddress_LocalhostAnyCaseAndDottedQuadsAsGiven) {

@@ -24,7 +24,7 @@ class Connection : public ::testing::Test {
 
   // Records the size of every block the connection sends.
   void CountSentBlocks() {
-    Counter.OnSend = [this](net::TNetConnectionIntercept&, net::TStream& block) {
+    Counter.OnSend = [this](net::TNetConnectionIntercept&, base::TStream& block) {
       SentBlocks.push_back(block.Size());
     };
     Conn.Intercept = &Counter;
@@ -139,7 +139,7 @@ TEST_F(Connection, ReadBytes_ShortReadRaisesAndKeepsTheBytesQueued) {
 TEST_F(Connection, ReceiveStream_CountedTakesTheCountAndEndsTheStreamThere) {
   const std::string body(100, 'b');
   Pair.PeerSend(body + "tail\n");
-  net::TMemoryStream stream(std::string(200, 'o'));  // longer than what comes
+  base::TMemoryStream stream(std::string(200, 'o'));  // longer than what comes
   Conn.ReceiveStream(&stream, 100);
   EXPECT_EQ(stream.Memory(), body);
   EXPECT_EQ(Conn.ReadLine(), "tail");
@@ -147,7 +147,7 @@ TEST_F(Connection, ReceiveStream_CountedTakesTheCountAndEndsTheStreamThere) {
 
 TEST_F(Connection, ReceiveStream_LengthPrefixedReadsTheBigEndianCountFirst) {
   Pair.PeerSend(std::string("\0\0\0\5hello!", 10));
-  net::TMemoryStream stream;
+  base::TMemoryStream stream;
   Conn.ReceiveStream(&stream);
   EXPECT_EQ(stream.Memory(), "hello");
 }
@@ -155,7 +155,7 @@ TEST_F(Connection, ReceiveStream_LengthPrefixedReadsTheBigEndianCountFirst) {
 TEST_F(Connection, ReceiveStream_PeerClosesEarly_RaisesAndCutsTheStreamBack) {
   Pair.PeerSend(std::string(60, 'x'));
   Pair.PeerClose();
-  net::TMemoryStream stream(std::string(10, 'o'));
+  base::TMemoryStream stream(std::string(10, 'o'));
   stream.SetPosition(10);
   EXPECT_THROW(Conn.ReceiveStream(&stream, 100), net::ENetConnClosedGracefully);
   EXPECT_EQ(stream.Size(), stream.Position());
@@ -170,7 +170,7 @@ TEST_F(Connection, ReceiveStream_UntilClosedTakesEveryByteIncludingQueuedOnes) {
   Pair.PeerSend("head\n" + body);
   Pair.PeerClose();
   EXPECT_EQ(Conn.ReadLine(), "head");  // brings part of the body into the queue
-  net::TMemoryStream stream;
+  base::TMemoryStream stream;
   Conn.ReceiveStream(&stream, -1, true);
   EXPECT_EQ(stream.Memory(), body);
 }
@@ -178,7 +178,7 @@ TEST_F(Connection, ReceiveStream_UntilClosedTakesEveryByteIncludingQueuedOnes) {
 TEST_F(Connection, ReceiveStream_HugeAnnouncedCountReservesNothing) {
   Pair.PeerSend("0123456789");
   Pair.PeerClose();
-  net::TMemoryStream stream;
+  base::TMemoryStream stream;
   EXPECT_THROW(Conn.ReceiveStream(&stream, 2000000000), net::ENetConnClosedGracefully);
   EXPECT_LT(stream.Capacity(), 1u << 20);
   EXPECT_LT(Conn.InputQueue.Length(), 1u << 20);
@@ -194,7 +194,7 @@ TEST_F(Connection, SendStream_GoesOutInBlocksOfSendBufferSize) {
   };
   Conn.OnWork = [&](net::TNetComponent&, net::TWorkMode, std::int64_t count) { total = count; };
   std::string bytes(70000, 'z');
-  net::TMemoryStream stream(bytes);
+  base::TMemoryStream stream(bytes);
   Conn.SendStream(stream);
   EXPECT_EQ(SentBlocks, (std::vector<std::int64_t>{32768, 32768, 4464}));
   EXPECT_EQ(announced, 70000);

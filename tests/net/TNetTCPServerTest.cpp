@@ -66,7 +66,7 @@ class ServerTest : public ::testing::Test {
  protected:
   ServerTest() {
     Server.OnException = [this](TNetPeerThread&, const std::exception& error) {
-      Log.Add(std::string("exception ") + net::ErrorClassName(error) + ": " + error.what());
+      Log.Add(std::string("exception ") + base::ErrorClassName(error) + ": " + error.what());
     };
   }
 
@@ -425,7 +425,7 @@ class CommandServer : public ServerTest {
     net::TNetCommandHandler& list = Handler("LIST");
     list.ReplyNormal = net::TNetRFCReply(200, {"list follows"});
     list.Response = {"a", ".", ".b"};
-    Handler("FAIL").OnCommand = [](net::TNetCommand&) { throw net::Exception("boom"); };
+    Handler("FAIL").OnCommand = [](net::TNetCommand&) { throw base::Exception("boom"); };
     net::TNetCommandHandler& quit = Handler("QUIT");
     quit.ReplyNormal.SetNumericCode(221);
     quit.Disconnect = true;

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "net/Exception.h"
+#include "net/NetErrors.h"
 #include "tests/net/TestClient.h"
 #include "tests/support/TempDir.h"
 #include "ui/ErrorBox.h"

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-namespace net {
+namespace base {
 
 enum class FileShare { DenyNone, DenyWrite, DenyAll };
 
@@ -55,4 +55,4 @@ std::string FileErrorText(int errnoValue);
 // True when a regular file (not a directory) exists at the path.
 bool FileExists(const std::string& path);
 
-}  // namespace net
+}  // namespace base

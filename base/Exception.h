@@ -13,7 +13,7 @@
 #include <exception>
 #include <string>
 
-namespace net {
+namespace base {
 
 class Exception : public std::exception {
  public:
@@ -63,15 +63,8 @@ class EConvertError : public Exception {
   const char* ClassName() const noexcept override { return "EConvertError"; }
 };
 
-// Root of the networking errors (sockets, connections, servers, HTTP).
-class ENetException : public Exception {
- public:
-  using Exception::Exception;
-  const char* ClassName() const noexcept override { return "ENetException"; }
-};
-
 // The class name of any error: ClassName() for the system's own errors, the
 // demangled type name for errors of the standard library.
 std::string ErrorClassName(const std::exception& error);
 
-}  // namespace net
+}  // namespace base

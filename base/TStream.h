@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <string>
 
-#include "net/Exception.h"
-#include "net/FileHandle.h"
+#include "base/Exception.h"
+#include "base/FileHandle.h"
 
-namespace net {
+namespace base {
 
 enum class SeekOrigin { Beginning, Current, End };
 
@@ -107,4 +107,4 @@ class TFileStream : public TStream {
   FileHandle File;
 };
 
-}  // namespace net
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "net/TStream.h"
+#include "base/TStream.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace net {
+namespace base {
 
 std::int64_t TStream::Size() {
   std::int64_t position = Position();
@@ -119,4 +119,4 @@ std::int64_t TFileStream::Size() {
   return File.Size();
 }
 
-}  // namespace net
+}  // namespace base

@@ -3,7 +3,7 @@
 // given". Encoding, decoding, the day of the week, the current local time, and
 // the link to Unix time for time-zone look-ups.
 //
-// Encoding raises net::EConvertError for fields out of range ("Invalid
+// Encoding raises EConvertError for fields out of range ("Invalid
 // argument to date encode", "Invalid argument to time encode").
 //
 // Threading: stateless; any thread may call any function. Now() reads the
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <ctime>
 
-namespace http {
+namespace base {
 
 using TDateTime = double;
 
@@ -40,4 +40,4 @@ TDateTime Now();
 std::int64_t DateTimeToUnix(TDateTime value);
 TDateTime UnixToDateTime(std::int64_t seconds);
 
-}  // namespace http
+}  // namespace base

@@ -1,4 +1,4 @@
-// Small text operations shared by the HTTP layer: trimming, ASCII case
+// Small text operations shared by every layer: trimming, ASCII case
 // mapping and comparison, cutting a text at a delimiter, and decimal number
 // conversion with the library's conversion error.
 //
@@ -10,14 +10,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-namespace http {
+namespace base {
 
 // Removes spaces and control characters (every byte up to 0x20) at both ends,
 // at the start only, or at the end only.
 std::string Trim(const std::string& text);
 std::string TrimLeft(const std::string& text);
 std::string TrimRight(const std::string& text);
+// Removes the given characters at both ends (for example " \t": blanks and
+// tabs only, as a descriptor's reader does).
+std::string TrimChars(const std::string& text, std::string_view characters);
 
 std::string UpperCase(std::string text);
 std::string LowerCase(std::string text);
@@ -34,7 +38,7 @@ std::string Fetch(std::string& text, const std::string& delimiter);
 // optional sign, then digits and nothing else.
 bool TryStrToInt(const std::string& text, std::int32_t& value);
 std::int32_t StrToIntDef(const std::string& text, std::int32_t fallback);
-// As TryStrToInt, raising net::EConvertError
+// As TryStrToInt, raising EConvertError
 // ("'%s' is not a valid integer value") when the text is not a number.
 std::int32_t StrToInt(const std::string& text);
 // The same for a number from 0 to 4294967295.
@@ -47,4 +51,4 @@ std::uint32_t StrToUInt32Def(const std::string& text, std::uint32_t fallback);
 // place.
 bool IsLeadByte(unsigned char byte);
 
-}  // namespace http
+}  // namespace base

@@ -1,12 +1,12 @@
-#include "http/TStringList.h"
+#include "base/TStringList.h"
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 
-namespace http {
+namespace base {
 
 void TStringList::CheckIndex(int index, int limit) const {
   if (index < 0 || index >= limit) {
-    throw net::EListError(index);
+    throw EListError(index);
   }
 }
 
@@ -53,4 +53,4 @@ void TStringList::SetText(const std::string& text) {
   }
 }
 
-}  // namespace http
+}  // namespace base

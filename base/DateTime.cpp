@@ -1,11 +1,11 @@
-#include "http/DateTime.h"
+#include "base/DateTime.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 
-namespace http {
+namespace base {
 
 namespace {
 
@@ -65,7 +65,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& value) {
 TDateTime EncodeDate(int year, int month, int day) {
   TDateTime value = 0;
   if (!TryEncodeDate(year, month, day, value)) {
-    throw net::EConvertError("Invalid argument to date encode");
+    throw EConvertError("Invalid argument to date encode");
   }
   return value;
 }
@@ -73,7 +73,7 @@ TDateTime EncodeDate(int year, int month, int day) {
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
       millisecond < 0 || millisecond > 999) {
-    throw net::EConvertError("Invalid argument to time encode");
+    throw EConvertError("Invalid argument to time encode");
   }
   const std::int64_t msecs = ((hour * 60 + minute) * 60 + second) * 1000 + millisecond;
   return static_cast<double>(msecs) / static_cast<double>(MSecsPerDay);
@@ -122,4 +122,4 @@ TDateTime UnixToDateTime(std::int64_t seconds) {
   return static_cast<double>(seconds) / 86400.0 + UnixDateDelta;
 }
 
-}  // namespace http
+}  // namespace base

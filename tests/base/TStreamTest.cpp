@@ -1,4 +1,4 @@
-#include "net/TStream.h"
+#include "base/TStream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 
 namespace {
 
-using net::FileShare;
-using net::TFileStream;
+using base::FileShare;
+using base::TFileStream;
 using testsupport::TempDir;
 
 TEST(MemoryStream, WritesReadsAndSeeksLikeAFile) {
-  net::TStringStream stream;
+  base::TStringStream stream;
   stream.WriteText("hello world");
   EXPECT_EQ(stream.Size(), 11);
   stream.SetPosition(6);
@@ -21,17 +21,16 @@ TEST(MemoryStream, WritesReadsAndSeeksLikeAFile) {
   stream.ReadBuffer(word, 5);
   EXPECT_EQ(std::string(word, 5), "world");
   EXPECT_EQ(stream.Read(word, 5), 0u);
-  EXPECT_THROW(stream.ReadBuffer(word, 1), net::EReadError);
+  EXPECT_THROW(stream.ReadBuffer(word, 1), base::EReadError);
   stream.SetPosition(0);
   stream.WriteText("J");
   EXPECT_EQ(stream.DataString(), "Jello world");
 }
 
 TEST(FileStream, ReadsTheRealArchiveWhole) {
-  TFileStream archive(testsupport::FixturesDir() + "/opentty/OpenTTY-J2ME.jar",
-                      FileShare::DenyAll);
+  TFileStream archive(testsupport::FixturesDir() + "/opentty/OpenTTY-J2ME.jar", FileShare::DenyAll);
   EXPECT_EQ(archive.Size(), 61705);
-  net::TMemoryStream copy;
+  base::TMemoryStream copy;
   EXPECT_EQ(copy.CopyFrom(archive, 0), 61705);
   EXPECT_EQ(copy.Memory().substr(0, 2), "PK");
 }
@@ -42,7 +41,7 @@ TEST(FileStream, OpenFailureNamesThePathAndTheSystemText) {
   try {
     TFileStream stream(missing, FileShare::DenyWrite);
     ADD_FAILURE() << "opened a missing file";
-  } catch (const net::EFOpenError& error) {
+  } catch (const base::EFOpenError& error) {
     EXPECT_EQ(error.message(), "Cannot open file \"" + missing + "\". No such file or directory");
   }
 }
@@ -53,13 +52,13 @@ TEST(FileStream, SharingModesKeepOtherOpenersOut) {
   {
     TFileStream reader(path, FileShare::DenyWrite);
     TFileStream secondReader(path, FileShare::DenyWrite);  // readers share
-    EXPECT_THROW(TFileStream(path, FileShare::DenyAll), net::EFOpenError);
+    EXPECT_THROW(TFileStream(path, FileShare::DenyAll), base::EFOpenError);
   }
   TFileStream exclusive(path, FileShare::DenyAll);
   try {
     TFileStream other(path, FileShare::DenyWrite);
     ADD_FAILURE() << "opened a file held without sharing";
-  } catch (const net::EFOpenError& error) {
+  } catch (const base::EFOpenError& error) {
     EXPECT_EQ(error.message(),
               "Cannot open file \"" + path + "\". The file is in use by another program");
   }
@@ -68,7 +67,7 @@ TEST(FileStream, SharingModesKeepOtherOpenersOut) {
 TEST(FileStream, RefusesToWrite) {
   TempDir dir;
   TFileStream stream(dir.Write("a", "x"), FileShare::DenyNone);
-  EXPECT_THROW(stream.WriteText("y"), net::EWriteError);
+  EXPECT_THROW(stream.WriteText("y"), base::EWriteError);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "http/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 #include <algorithm>
 #include <cctype>
 #include <limits>
 
-#include "net/Exception.h"
+#include "base/Exception.h"
 
-namespace http {
+namespace base {
 
 namespace {
 
@@ -51,7 +51,7 @@ bool TryStrToInt64(const std::string& text, std::int64_t& value) {
 }
 
 [[noreturn]] void ThrowNotAnInteger(const std::string& text) {
-  throw net::EConvertError("'" + text + "' is not a valid integer value");
+  throw EConvertError("'" + text + "' is not a valid integer value");
 }
 
 }  // namespace
@@ -68,6 +68,14 @@ std::string TrimLeft(const std::string& text) {
 std::string TrimRight(const std::string& text) {
   auto last = std::find_if_not(text.rbegin(), text.rend(), IsBlankOrControl);
   return std::string(text.begin(), last.base());
+}
+
+std::string TrimChars(const std::string& text, std::string_view characters) {
+  std::size_t first = text.find_first_not_of(characters);
+  if (first == std::string::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
 
 std::string UpperCase(std::string text) {
@@ -149,4 +157,4 @@ bool IsLeadByte(unsigned char /*byte*/) {
   return false;
 }
 
-}  // namespace http
+}  // namespace base

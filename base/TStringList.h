@@ -1,7 +1,7 @@
 // An ordered, unsorted list of text lines that allows duplicates: the base of
 // the header lists and the line lists of the HTTP layer.
 //
-// Positions count from 0; a position outside the list raises net::EListError
+// Positions count from 0; a position outside the list raises EListError
 // ("List index out of bounds (%d)"). Text() joins the lines, each followed by
 // CR LF; SetText() splits a text again at CR LF, LF or CR.
 //
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace http {
+namespace base {
 
 class TStringList {
  public:
@@ -43,4 +43,4 @@ class TStringList {
   std::vector<std::string> Lines;
 };
 
-}  // namespace http
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "net/FileHandle.h"
+#include "base/FileHandle.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-namespace net {
+namespace base {
 
 FileHandle::~FileHandle() {
   Close();
@@ -126,4 +126,4 @@ bool FileExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-}  // namespace net
+}  // namespace base

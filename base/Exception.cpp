@@ -1,4 +1,4 @@
-#include "net/Exception.h"
+#include "base/Exception.h"
 
 #include <cxxabi.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <typeinfo>
 
-namespace net {
+namespace base {
 
 Exception::Exception(std::string message)
     : Message(std::move(message)), Address(__builtin_return_address(0)) {}
@@ -51,4 +51,4 @@ std::string ErrorClassName(const std::exception& error) {
   return status == 0 && demangled ? demangled.get() : mangled;
 }
 
-}  // namespace net
+}  // namespace base
