@@ -4,7 +4,10 @@
 
 #include "app/DescriptorText.h"
 #include "app/JADinfo.h"
+#include "app/Uploader.h"
 #include "base/TStream.h"
+#include "http/TNetHTTPRequestInfo.h"
+#include "http/TNetHTTPResponseInfo.h"
 
 namespace app {
 

@@ -12,11 +12,14 @@
 // main-thread hand-off make that safe; it keeps no state of its own.
 #pragma once
 
-#include "app/Uploader.h"
-#include "http/TNetHTTPRequestInfo.h"
-#include "http/TNetHTTPResponseInfo.h"
+namespace http {
+class TNetHTTPRequestInfo;
+class TNetHTTPResponseInfo;
+}  // namespace http
 
 namespace app {
+
+class Uploader;
 
 class DownloadHandler {
  public:

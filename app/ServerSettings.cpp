@@ -1,5 +1,7 @@
 #include "app/ServerSettings.h"
 
+#include "http/TNetHTTPServer.h"
+
 namespace app {
 
 void ApplyServerSettings(http::TNetHTTPServer& server) {

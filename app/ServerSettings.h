@@ -6,7 +6,9 @@
 // Threading: call before the server is activated, on the thread that owns it.
 #pragma once
 
-#include "http/TNetHTTPServer.h"
+namespace http {
+class TNetHTTPServer;
+}
 
 namespace app {
 

@@ -3,10 +3,10 @@
 //
 //   bench_server PORT [SUITES_DIR]
 //
-// Listens on 127.0.0.1:PORT with the real TNetHTTPServer and the real
-// DownloadHandler over an Uploader, then queues every *.jar in SUITES_DIR
-// (name order; each one's descriptor is the .jad beside it), the way the
-// window activates its server before it makes the queue. Prints "ready" once
+// Listens on 127.0.0.1:PORT with the uploader's server host (the real HTTP
+// server with the window's settings and the real download handler), then
+// queues every *.jar in SUITES_DIR (name order; each one's descriptor is the
+// .jad beside it). Prints "ready" once
 // the queue is filled and serves until SIGTERM or SIGINT.
 //
 // The headless view keeps no log lines or cells (a long run must not grow):
@@ -26,10 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "app/DownloadHandler.h"
 #include "app/Uploader.h"
+#include "app/UploaderHost.h"
 #include "app/UploaderView.h"
-#include "http/TNetHTTPServer.h"
 
 namespace {
 
@@ -93,20 +92,10 @@ std::vector<std::string> ArchivesIn(const std::string& folder) {
 
 int Serve(int port, const std::string& suites) {
   HeadlessView view;
-  app::Uploader core(view);
-  app::DownloadHandler handler(core);
+  app::UploaderHost host(view);
+  app::Uploader& core = host.Core();
+  host.Start("127.0.0.1", port);
 
-  http::TNetHTTPServer server;
-  net::TNetSocketHandle& binding = server.Bindings().Add();
-  binding.IP = "127.0.0.1";
-  binding.Port = port;
-  server.OnCommandGet = [&handler](net::TNetPeerThread&, http::TNetHTTPRequestInfo& request,
-                                   http::TNetHTTPResponseInfo& response) {
-    handler.CommandGet(request, response);
-  };
-  server.SetActive(true);
-
-  core.CreateQueue();
   if (!suites.empty()) {
     for (const std::string& archive : ArchivesIn(suites)) {
       core.FileAdd(archive);
@@ -119,7 +108,7 @@ int Serve(int port, const std::string& suites) {
     view.WaitForDrain(std::chrono::milliseconds(100));
     core.Dispatcher().Drain();
   }
-  server.SetActive(false);
+  host.Stop();
   core.Dispatcher().Drain();
   std::fprintf(stderr, "bench_server: %ld log lines, %zu suites left\n", view.LogLines,
                core.QueueCount());

@@ -1,6 +1,7 @@
-// Feeds the input as the bytes a client sends on one connection to the real
-// HTTP server, with the uploader's download handler behind it over a queue
-// of two suites in a scratch folder. The server runs on 127.0.0.1 and a
+// Feeds the input as the bytes a client sends on one connection to the
+// uploader's server host (the real HTTP server with the window's settings
+// and the download handler behind it) over a queue of two suites in a
+// scratch folder. The server runs on 127.0.0.1 and a
 // port the system picks, once per process; each input goes over a fresh
 // loopback connection, the client then shuts down its sending side and
 // reads the reply until the server closes.
@@ -32,8 +33,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/DownloadHandler.h"
 #include "app/Uploader.h"
+#include "app/UploaderHost.h"
 #include "app/UploaderView.h"
 #include "fuzz/FuzzSupport.h"
 #include "http/TNetHTTPServer.h"
@@ -59,24 +60,16 @@ std::string DescriptorText(const std::string& name) {
 
 class ServerUnderTest {
  public:
-  ServerUnderTest() : Core(View), Handler(Core) {
+  ServerUnderTest() : Host(View), Core(Host.Core()) {
     Core.SetClock([] { return std::tm{}; });
-    Core.CreateQueue();
     auto& folder = fuzzsupport::ScratchFolder::Get();
     for (const char* name : {"First", "Second"}) {
       folder.Write(std::string(name) + ".jad", DescriptorText(name));
       Suites.push_back(folder.Write(std::string(name) + ".jar", "PK\x03\x04 archive bytes"));
     }
-    Server.OnCommandGet = [this](net::TNetPeerThread&, http::TNetHTTPRequestInfo& request,
-                                 http::TNetHTTPResponseInfo& response) {
-      Handler.CommandGet(request, response);
-    };
-    net::TNetSocketHandle& binding = Server.Bindings().Add();
-    binding.IP = "127.0.0.1";
-    binding.Port = 0;
-    Server.SetActive(true);
-    Port = binding.Port;
-    IdleThreads = Server.PeerReaper()->Running();  // the listener
+    Host.Start("127.0.0.1", 0);
+    Port = Host.Port();
+    IdleThreads = Host.Server().PeerReaper()->Running();  // the listener
   }
 
   // Puts back the suites that archive requests took off the queue.
@@ -93,9 +86,10 @@ class ServerUnderTest {
   // error a thread reported lives until its very end), then runs the log
   // and grid updates they asked for.
   void Settle() {
-    const std::shared_ptr<net::TNetThreadReaper>& reaper = Server.PeerReaper();
+    http::TNetHTTPServer& server = Host.Server();
+    const std::shared_ptr<net::TNetThreadReaper>& reaper = server.PeerReaper();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Server.PeerThreads.IsEmpty() || reaper->Running() > IdleThreads) {
+    while (!server.PeerThreads.IsEmpty() || reaper->Running() > IdleThreads) {
       if (std::chrono::steady_clock::now() > deadline) {
         std::fprintf(stderr, "a connection thread did not end\n");
         std::abort();
@@ -110,10 +104,9 @@ class ServerUnderTest {
 
  private:
   SilentView View;
-  app::Uploader Core;
-  app::DownloadHandler Handler;
+  app::UploaderHost Host;
+  app::Uploader& Core;
   std::vector<std::string> Suites;
-  http::TNetHTTPServer Server;
   int IdleThreads = 0;
 };
 

@@ -13,7 +13,11 @@
 #include <sstream>
 #include <thread>
 
+#include "app/Uploader.h"
 #include "base/Exception.h"
+#include "base/TStream.h"
+#include "http/TNetHTTPRequestInfo.h"
+#include "http/TNetHTTPResponseInfo.h"
 #include "tests/app/FakeView.h"
 #include "tests/support/TempDir.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/DownloadHandler.h"
+#include "app/UploaderHost.h"
 #include "http/TNetHTTPServer.h"
 #include "tests/app/FakeView.h"
 #include "tests/e2e/HandsetClient.h"
@@ -16,29 +16,13 @@
 
 namespace {
 
-// The download handler behind a real HTTP server on a free loopback port.
-struct HostedHandler {
-  explicit HostedHandler(app::Uploader& core) : Handler(core), Port(testsupport::FreePort()) {
-    Server.SetDefaultPort(Port);
-    Server.OnCommandGet = [this](net::TNetPeerThread&, http::TNetHTTPRequestInfo& request,
-                                 http::TNetHTTPResponseInfo& response) {
-      Handler.CommandGet(request, response);
-    };
-    Server.SetActive(true);
-  }
-
-  app::DownloadHandler Handler;
-  int Port;
-  http::TNetHTTPServer Server;  // last: stops before the handler goes
-};
-
 TEST(ServedDownloads, ConcurrentHandsetsGetEachSuiteExactlyOnce) {
   std::setlocale(LC_ALL, "C");
   constexpr int kSuites = 32;
   testsupport::TempDir dir;
   testsupport::FakeView view;
-  app::Uploader core(view);
-  core.CreateQueue();
+  app::UploaderHost host(view);
+  app::Uploader& core = host.Core();
   std::map<std::string, int> suiteOf;  // archive bytes -> suite number
   for (int i = 0; i < kSuites; ++i) {
     std::string name = "S" + std::to_string(i);
@@ -49,9 +33,8 @@ TEST(ServedDownloads, ConcurrentHandsetsGetEachSuiteExactlyOnce) {
     core.FileAdd(dir.Path(name + ".jar"));
   }
 
-  HostedHandler hosted(core);
-  http::TNetHTTPServer& server = hosted.Server;
-  const int port = hosted.Port;
+  host.Start("127.0.0.1", 0);
+  const int port = host.Port();
 
   std::mutex guard;
   std::map<int, int> served;  // suite -> times served
@@ -75,7 +58,7 @@ TEST(ServedDownloads, ConcurrentHandsetsGetEachSuiteExactlyOnce) {
   for (std::thread& handset : handsets) {
     handset.join();
   }
-  server.SetActive(false);
+  host.Stop();
 
   EXPECT_EQ(broken.load(), 0);
   EXPECT_EQ(refused.load(), 8);
@@ -101,15 +84,15 @@ TEST(ServedDownloads, RequestCutOffInsideAHeaderLineTakesNoSuite) {
   std::setlocale(LC_ALL, "C");
   testsupport::TempDir dir;
   testsupport::FakeView view;
-  app::Uploader core(view);
-  core.CreateQueue();
+  app::UploaderHost host(view);
+  app::Uploader& core = host.Core();
   dir.Write("S.jar", "archive bytes");
   dir.Write("S.jad", "MIDlet-Name: S\n");
   core.FileAdd(dir.Path("S.jar"));
 
-  HostedHandler hosted(core);
-  http::TNetHTTPServer& server = hosted.Server;
-  const int port = hosted.Port;
+  host.Start("127.0.0.1", 0);
+  http::TNetHTTPServer& server = host.Server();
+  const int port = host.Port();
   {
     testsupport::RawClient client(port);
     client.Send("GET /test/S.jar HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Ag");
@@ -123,7 +106,6 @@ TEST(ServedDownloads, RequestCutOffInsideAHeaderLineTakesNoSuite) {
   const testsupport::HttpReply reply = testsupport::HttpGet(port, "/test/S.jar");
   EXPECT_EQ(reply.Status, 200);
   EXPECT_EQ(reply.Body, "archive bytes");
-  server.SetActive(false);
 }
 
 }  // namespace

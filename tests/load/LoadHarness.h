@@ -27,9 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/DownloadHandler.h"
-#include "app/ServerSettings.h"
 #include "app/Uploader.h"
+#include "app/UploaderHost.h"
 #include "base/Exception.h"
 #include "http/TNetHTTPServer.h"
 #include "tests/app/FakeView.h"
@@ -195,11 +194,10 @@ class HostedUploader {
     View.LogLines.clear();
     StartServer();
   }
-  ~HostedUploader() { DestroyServer(); }
   HostedUploader(const HostedUploader&) = delete;
   HostedUploader& operator=(const HostedUploader&) = delete;
 
-  int Port() const { return ServerPort; }
+  int Port() const { return Host.Port(); }
   // The port, once a connection attempt fits into the listen queue: the
   // window listens with a queue of 15, and the kernel drops, or with SYN
   // cookies even resets, attempts of a burst beyond it before the server
@@ -208,13 +206,13 @@ class HostedUploader {
     std::lock_guard turn(ConnectGate);
     WaitUntil([this] { return Attempts - Accepted.load() < 8; }, 10000);
     ++Attempts;
-    return ServerPort;
+    return Host.Port();
   }
-  http::TNetHTTPServer& Server() { return *HttpServer; }
+  http::TNetHTTPServer& Server() { return Host.Server(); }
   // The window's way of shutting down: the server object goes.
-  void DestroyServer() { HttpServer.reset(); }
+  void DestroyServer() { Host.Stop(); }
 
-  int Connections() { return HttpServer->PeerThreads.Count(); }
+  int Connections() { return Host.Server().PeerThreads.Count(); }
   // The error classes the connection threads reported since the last call,
   // once every connection thread has ended.
   std::vector<std::string> TakeErrors() {
@@ -252,30 +250,18 @@ class HostedUploader {
 
   TempDir Dir;
   FakeView View;
-  app::Uploader Core{View};
-  app::DownloadHandler Handler{Core};
+  app::UploaderHost Host{View};
+  app::Uploader& Core = Host.Core();
 
  private:
   void StartServer() {
-    HttpServer = std::make_unique<http::TNetHTTPServer>();
-    http::TNetHTTPServer& server = *HttpServer;
-    server.BeginLoading();
-    net::TNetSocketHandle& binding = server.Bindings().Add();
-    binding.IP = "127.0.0.1";
-    binding.Port = 0;
-    app::ApplyServerSettings(server);  // as the window does
+    http::TNetHTTPServer& server = Host.Server();
     server.OnConnect = [this](net::TNetPeerThread&) { ++Accepted; };
-    server.OnCommandGet = [this](net::TNetPeerThread&, http::TNetHTTPRequestInfo& request,
-                                 http::TNetHTTPResponseInfo& response) {
-      Handler.CommandGet(request, response);
-    };
     server.OnException = [this](net::TNetPeerThread&, const std::exception& error) {
       std::lock_guard lock(Guard);
       Errors.push_back(base::ErrorClassName(error));
     };
-    server.SetActive(true);
-    server.Loaded();
-    ServerPort = binding.Port;
+    Host.Start("127.0.0.1", 0);
   }
 
   std::mutex Guard;
@@ -283,9 +269,6 @@ class HostedUploader {
   std::mutex ConnectGate;
   int Attempts = 0;  // guarded by ConnectGate
   std::atomic<int> Accepted{0};
-  int ServerPort = 0;
-  // Last: it goes first, while everything its connection threads use is whole.
-  std::unique_ptr<http::TNetHTTPServer> HttpServer;
 };
 
 }  // namespace testsupport
