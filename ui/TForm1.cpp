@@ -1,17 +1,24 @@
 #include "ui/TForm1.h"
 
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFrame>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QToolBar>
 
 #include "app/JADinfo.h"
 #include "app/ServerSettings.h"
 #include "base/FileHandle.h"
+#include "http/TNetHTTPServer.h"
 #include "ui/ErrorBox.h"
 #include "ui/TForm2.h"
+#include "ui/TStringGrid.h"
 #include "ui/WindowStyle.h"
 
 namespace ui {

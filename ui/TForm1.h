@@ -7,26 +7,37 @@
 // the core, whose updates arrive here as queued calls (RequestDrain).
 #pragma once
 
-#include <QComboBox>
-#include <QFileDialog>
-#include <QFrame>
-#include <QPushButton>
-#include <QToolBar>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/DownloadHandler.h"
 #include "app/Uploader.h"
 #include "app/UploaderView.h"
-#include "http/TNetHTTPServer.h"
-#include "ui/TStringGrid.h"
+
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QPushButton;
+class QToolBar;
+
+namespace net {
+class TNetPeerThread;
+}
+namespace http {
+class TNetHTTPServer;
+class TNetHTTPRequestInfo;
+class TNetHTTPResponseInfo;
+}  // namespace http
 
 namespace ui {
 
 class TForm2;
+class TStringGrid;
 
 class TForm1 : public QWidget, public app::UploaderView {
  public:

@@ -2,8 +2,10 @@
 // with its server, suites queued through the Add handler, and clients that
 // behave like a handset (one of them curl). Run alone: it needs port 888.
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -20,6 +22,7 @@
 #include "tests/support/TempDir.h"
 #include "ui/Startup.h"
 #include "ui/TForm1.h"
+#include "ui/TStringGrid.h"
 
 using testsupport::HttpReply;
 using testsupport::TempDir;

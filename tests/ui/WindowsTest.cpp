@@ -1,10 +1,15 @@
 // The two windows on the offscreen platform: layout, the button handlers,
 // the error boxes and the hand-off of updates from other threads.
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFrame>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
 #include <clocale>
@@ -21,6 +26,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
+#include "ui/TStringGrid.h"
 
 using testsupport::TempDir;
 using ui::TForm1;
