@@ -5,7 +5,9 @@
 # Each target starts from a scratch copy of its seed corpus (fuzz/corpus/), so
 # the checked-in corpus stays as it is. Exits non-zero when any target finds
 # a crash, a leak or a time-out, and prints the reproducer's path; run the
-# reproducer again with: build/fuzz/fuzz/<Target> <reproducer>
+# reproducer again with: build/fuzz/fuzz/<Target> <reproducer>. Once the
+# fault is fixed, save the reproducer in fuzz/corpus/<Target>/: scripts/test.sh
+# replays every file there (the tests fuzz_replay_<Target>).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
