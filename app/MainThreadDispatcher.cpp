@@ -13,7 +13,7 @@ void MainThreadDispatcher::Post(Task task) {
   }
   bool first = false;
   {
-    std::lock_guard hold(Lock);
+    base::MutexLock hold(Lock);
     first = Pending.empty();
     Pending.push_back(std::move(task));
   }
@@ -28,7 +28,7 @@ void MainThreadDispatcher::Drain() {
   for (;;) {
     Task next;
     {
-      std::lock_guard hold(Lock);
+      base::MutexLock hold(Lock);
       if (Pending.empty()) {
         return;
       }
@@ -42,7 +42,7 @@ void MainThreadDispatcher::Drain() {
       // nobody asks for any more.
       bool more = false;
       {
-        std::lock_guard hold(Lock);
+        base::MutexLock hold(Lock);
         more = !Pending.empty();
       }
       if (more && Wake) {

@@ -15,8 +15,9 @@
 
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "base/Mutex.h"
 
 namespace app {
 
@@ -35,8 +36,8 @@ class MainThreadDispatcher {
  private:
   std::thread::id MainThread;
   std::function<void()> Wake;
-  std::mutex Lock;
-  std::deque<Task> Pending;
+  base::Mutex Lock;
+  std::deque<Task> Pending GUARDED_BY(Lock);
 };
 
 }  // namespace app

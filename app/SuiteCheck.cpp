@@ -255,7 +255,7 @@ SuiteVerdict SuiteCheck::Check(const std::string& descriptorPath, const std::str
   Entry fresh{StampOf(descriptorPath), StampOf(archivePath), {}};
   auto key = std::make_pair(descriptorPath, archivePath);
   {
-    std::lock_guard<std::mutex> hold(Lock);
+    base::MutexLock hold(Lock);
     auto found = Cache.find(key);
     if (found != Cache.end() && found->second.Descriptor == fresh.Descriptor &&
         found->second.Archive == fresh.Archive) {
@@ -264,7 +264,7 @@ SuiteVerdict SuiteCheck::Check(const std::string& descriptorPath, const std::str
   }
   ++Reads;
   fresh.Verdict = CheckSuiteFiles(descriptorPath, archivePath);
-  std::lock_guard<std::mutex> hold(Lock);
+  base::MutexLock hold(Lock);
   if (Cache.size() >= kMaxCachedSuites && !Cache.contains(key)) {
     Cache.clear();
   }

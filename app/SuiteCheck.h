@@ -29,12 +29,12 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/JarManifest.h"
+#include "base/Mutex.h"
 
 namespace app {
 
@@ -93,8 +93,8 @@ class SuiteCheck {
   };
   static FileStamp StampOf(const std::string& path);
 
-  std::mutex Lock;  // guards Cache
-  std::map<std::pair<std::string, std::string>, Entry> Cache;
+  base::Mutex Lock;
+  std::map<std::pair<std::string, std::string>, Entry> Cache GUARDED_BY(Lock);
   std::atomic<std::size_t> Reads{0};
 };
 

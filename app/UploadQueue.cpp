@@ -8,17 +8,17 @@
 namespace app {
 
 std::size_t UploadQueue::Count() const {
-  std::lock_guard hold(Lock);
+  base::MutexLock hold(Lock);
   return Paths.size();
 }
 
 std::vector<std::string> UploadQueue::Entries() const {
-  std::lock_guard hold(Lock);
+  base::MutexLock hold(Lock);
   return Paths;
 }
 
 bool UploadQueue::Add(const std::string& path) {
-  std::lock_guard hold(Lock);
+  base::MutexLock hold(Lock);
   bool known = std::any_of(Paths.begin(), Paths.end(),
                            [&](const std::string& entry) { return LocaleSameText(entry, path); });
   if (!known) {
@@ -28,7 +28,7 @@ bool UploadQueue::Add(const std::string& path) {
 }
 
 bool UploadQueue::RemoveAt(int index) {
-  std::lock_guard hold(Lock);
+  base::MutexLock hold(Lock);
   if (index < 0 || static_cast<std::size_t>(index) >= Paths.size()) {
     throw base::EListError(index);
   }
@@ -37,7 +37,7 @@ bool UploadQueue::RemoveAt(int index) {
 }
 
 std::string UploadQueue::Head() const {
-  std::lock_guard hold(Lock);
+  base::MutexLock hold(Lock);
   if (Paths.empty()) {
     throw base::EListError(0);
   }
@@ -45,7 +45,7 @@ std::string UploadQueue::Head() const {
 }
 
 std::string UploadQueue::TakeHead(bool& queueEmpty) {
-  std::lock_guard hold(Lock);
+  base::MutexLock hold(Lock);
   if (Paths.empty()) {
     throw base::EListError(0);
   }
@@ -56,7 +56,7 @@ std::string UploadQueue::TakeHead(bool& queueEmpty) {
 }
 
 void UploadQueue::Clear() {
-  std::lock_guard hold(Lock);
+  base::MutexLock hold(Lock);
   Paths.clear();
 }
 

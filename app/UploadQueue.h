@@ -7,9 +7,10 @@
 // hold, so two downloads never get the same suite.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "base/Mutex.h"
 
 namespace app {
 
@@ -37,8 +38,8 @@ class UploadQueue {
   void Clear();
 
  private:
-  mutable std::mutex Lock;  // guards Paths
-  std::vector<std::string> Paths;
+  mutable base::Mutex Lock;
+  std::vector<std::string> Paths GUARDED_BY(Lock);
 };
 
 }  // namespace app

@@ -29,7 +29,7 @@ void Uploader::Log(const std::string& message) {
 }
 
 void Uploader::UpdateList() {
-  std::lock_guard hold(RefreshLock);
+  base::MutexLock hold(RefreshLock);
   std::vector<std::string> entries = Queue.Entries();
   struct Row {
     JADinfo Info;

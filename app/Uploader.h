@@ -17,13 +17,13 @@
 
 #include <ctime>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "app/MainThreadDispatcher.h"
 #include "app/SuiteCheck.h"
 #include "app/UploadQueue.h"
 #include "app/UploaderView.h"
+#include "base/Mutex.h"
 
 namespace app {
 
@@ -70,8 +70,8 @@ class Uploader {
   MainThreadDispatcher Hand;
   Clock Now;
   UploadQueue Queue;
-  SuiteCheck Checker;      // predicts each row's handset verdict; caches by file stamps
-  std::mutex RefreshLock;  // serializes UpdateList, see above
+  SuiteCheck Checker;       // predicts each row's handset verdict; caches by file stamps
+  base::Mutex RefreshLock;  // serializes UpdateList, see above
 };
 
 }  // namespace app

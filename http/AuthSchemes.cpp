@@ -9,8 +9,8 @@
 namespace http {
 
 void TNetAuthSchemes::Register(const std::string& name, TNetAuthenticationClass authClass) {
-  std::lock_guard<std::recursive_mutex> hold(Lock);
-  if (const TNetAuthenticationClass* existing = Find(name)) {
+  base::MutexLock hold(Lock);
+  if (const TNetAuthenticationClass* existing = FindLocked(name)) {
     throw ENetAlreadyRegisteredAuthenticationMethod(existing->ClassName);
   }
   Entries.emplace_back(name,
@@ -18,7 +18,11 @@ void TNetAuthSchemes::Register(const std::string& name, TNetAuthenticationClass 
 }
 
 const TNetAuthenticationClass* TNetAuthSchemes::Find(const std::string& name) const {
-  std::lock_guard<std::recursive_mutex> hold(Lock);
+  base::MutexLock hold(Lock);
+  return FindLocked(name);
+}
+
+const TNetAuthenticationClass* TNetAuthSchemes::FindLocked(const std::string& name) const {
   for (const auto& [entryName, entry] : Entries) {
     if (base::SameText(entryName, name)) {
       return &entry->Auth;
@@ -28,7 +32,7 @@ const TNetAuthenticationClass* TNetAuthSchemes::Find(const std::string& name) co
 }
 
 std::vector<std::string> TNetAuthSchemes::Names() const {
-  std::lock_guard<std::recursive_mutex> hold(Lock);
+  base::MutexLock hold(Lock);
   std::vector<std::string> names;
   for (const auto& entry : Entries) {
     names.push_back(entry.first);

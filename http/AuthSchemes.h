@@ -7,11 +7,11 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "http/TNetAuthentication.h"
 
 namespace http {
@@ -36,14 +36,17 @@ class TNetAuthSchemes {
  public:
   // Raises ENetAlreadyRegisteredAuthenticationMethod when the name is
   // already registered, naming the class registered for it.
-  void Register(const std::string& name, TNetAuthenticationClass authClass);
+  void Register(const std::string& name, TNetAuthenticationClass authClass) EXCLUDES(Lock);
   // The class of a scheme name, or none.
-  const TNetAuthenticationClass* Find(const std::string& name) const;
-  std::vector<std::string> Names() const;
+  const TNetAuthenticationClass* Find(const std::string& name) const EXCLUDES(Lock);
+  std::vector<std::string> Names() const EXCLUDES(Lock);
 
  private:
-  mutable std::recursive_mutex Lock;
-  std::vector<std::pair<std::string, std::unique_ptr<TAuthListObject>>> Entries;
+  const TNetAuthenticationClass* FindLocked(const std::string& name) const REQUIRES(Lock);
+
+  mutable base::Mutex Lock;
+  // Entries are only ever added, so a class found stays where it is.
+  std::vector<std::pair<std::string, std::unique_ptr<TAuthListObject>>> Entries GUARDED_BY(Lock);
 };
 
 TNetAuthSchemes& AuthSchemes();

@@ -17,7 +17,7 @@ TNetHTTPDefaultSessionList::~TNetHTTPDefaultSessionList() {
 
 std::unique_ptr<TNetHTTPSession> TNetHTTPDefaultSessionList::DetachSession(
     TNetHTTPSession& Session) {
-  std::lock_guard lock(Guard);
+  base::RecursiveMutexLock lock(Guard);
   auto found = std::find_if(Sessions.begin(), Sessions.end(),
                             [&](const auto& held) { return held.get() == &Session; });
   if (found == Sessions.end()) {
@@ -40,7 +40,7 @@ void TNetHTTPDefaultSessionList::DropAt(std::size_t index) {
 }
 
 void TNetHTTPDefaultSessionList::ClearSessions() {
-  std::lock_guard lock(Guard);
+  base::RecursiveMutexLock lock(Guard);
   for (std::size_t i = Sessions.size(); i-- > 0;) {
     if (i < Sessions.size()) {  // an end handler may have changed the list
       DropAt(i);
@@ -52,7 +52,7 @@ void TNetHTTPDefaultSessionList::ClearSessions() {
 }
 
 void TNetHTTPDefaultSessionList::DropStaleSessions(bool PurgeAll) {
-  std::lock_guard lock(Guard);
+  base::RecursiveMutexLock lock(Guard);
   for (std::size_t i = Sessions.size(); i-- > 0;) {
     if (i < Sessions.size() && (PurgeAll || Sessions[i]->IsStale())) {
       DropAt(i);
@@ -76,7 +76,7 @@ TNetHTTPSession* TNetHTTPDefaultSessionList::NewSession(const std::string& Remot
 
 TNetHTTPSession* TNetHTTPDefaultSessionList::FindSession(const std::string& SessionID,
                                                          const std::string& RemoteIP) {
-  std::lock_guard lock(Guard);
+  base::RecursiveMutexLock lock(Guard);
   for (const auto& session : Sessions) {
     if (base::SameText(session->SessionID, SessionID) &&
         (RemoteIP.empty() || base::SameText(session->ClientAddress, RemoteIP))) {
@@ -91,7 +91,7 @@ TNetHTTPSession* TNetHTTPDefaultSessionList::AddSession(std::unique_ptr<TNetHTTP
   if (!Session) {
     return nullptr;
   }
-  std::lock_guard lock(Guard);
+  base::RecursiveMutexLock lock(Guard);
   if (Session->OwnerList == nullptr) {
     Session->OwnerList = this;
   }
@@ -102,18 +102,18 @@ TNetHTTPSession* TNetHTTPDefaultSessionList::AddSession(std::unique_ptr<TNetHTTP
 }
 
 TNetHTTPSession* TNetHTTPDefaultSessionList::Append(std::unique_ptr<TNetHTTPSession> session) {
-  std::lock_guard lock(Guard);
+  base::RecursiveMutexLock lock(Guard);
   Sessions.push_back(std::move(session));
   return Sessions.back().get();
 }
 
 int TNetHTTPDefaultSessionList::Count() {
-  std::lock_guard lock(Guard);
+  base::RecursiveMutexLock lock(Guard);
   return static_cast<int>(Sessions.size());
 }
 
 std::size_t TNetHTTPDefaultSessionList::Capacity() {
-  std::lock_guard lock(Guard);
+  base::RecursiveMutexLock lock(Guard);
   return Sessions.capacity();
 }
 

@@ -13,10 +13,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "http/TNetHTTPCustomSessionList.h"
 #include "http/TNetHTTPSession.h"
 
@@ -44,11 +44,11 @@ class TNetHTTPDefaultSessionList : public TNetHTTPCustomSessionList {
 
  private:
   TNetHTTPSession* Append(std::unique_ptr<TNetHTTPSession> session);
-  // Ends the session at the position, detaches and frees it; under Guard.
-  void DropAt(std::size_t index);
+  // Ends the session at the position, detaches and frees it.
+  void DropAt(std::size_t index) REQUIRES(Guard);
 
-  std::recursive_mutex Guard;
-  std::vector<std::unique_ptr<TNetHTTPSession>> Sessions;  // guarded by Guard
+  base::RecursiveMutex Guard;
+  std::vector<std::unique_ptr<TNetHTTPSession>> Sessions GUARDED_BY(Guard);
 };
 
 }  // namespace http

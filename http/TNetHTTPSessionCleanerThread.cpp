@@ -16,15 +16,20 @@ TNetHTTPSessionCleanerThread::~TNetHTTPSessionCleanerThread() {
 
 void TNetHTTPSessionCleanerThread::RequestTermination() {
   TNetThread::RequestTermination();
-  std::lock_guard lock(WaitGuard);
-  WakeUp.notify_all();
+  base::MutexLock lock(WaitGuard);
+  WakeUp.NotifyAll();
 }
 
 void TNetHTTPSessionCleanerThread::RunStep() {
   {
-    std::unique_lock lock(WaitGuard);
-    WakeUp.wait_for(lock, std::chrono::milliseconds(kTurnMilliseconds),
-                    [this] { return Terminated(); });
+    base::MutexLock lock(WaitGuard);
+    const auto turnEnd =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kTurnMilliseconds);
+    while (!Terminated()) {
+      if (!WakeUp.WaitUntil(WaitGuard, turnEnd)) {
+        break;  // the turn is over
+      }
+    }
   }
   SessionList.DropStaleSessions(Terminated());
 }

@@ -11,9 +11,7 @@
 // thread.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
-
+#include "base/Mutex.h"
 #include "http/TNetHTTPCustomSessionList.h"
 #include "net/TNetThread.h"
 
@@ -38,8 +36,8 @@ class TNetHTTPSessionCleanerThread : public net::TNetThread {
 
  private:
   TNetHTTPCustomSessionList& SessionList;
-  std::mutex WaitGuard;
-  std::condition_variable WakeUp;
+  base::Mutex WaitGuard;
+  base::CondVar WakeUp;
 };
 
 }  // namespace http

@@ -34,13 +34,13 @@ void TNetSocketHandle::Assign(const TNetSocketHandle& source) {
 }
 
 TNetSocketHandle::SocketRef TNetSocketHandle::Current() const {
-  std::lock_guard lock(Guard);
+  base::MutexLock lock(Guard);
   return Socket;
 }
 
 void TNetSocketHandle::Adopt(int descriptor) {
   auto slot = std::make_shared<const OpenSocketSlot>(descriptor);
-  std::lock_guard lock(Guard);
+  base::MutexLock lock(Guard);
   Socket = std::move(slot);
 }
 
@@ -75,7 +75,7 @@ void TNetSocketHandle::OpenSocket(int type, int protocol) {
 void TNetSocketHandle::ReleaseSocket() {
   SocketRef socket;
   {
-    std::lock_guard lock(Guard);
+    base::MutexLock lock(Guard);
     socket.swap(Socket);
   }
   if (socket) {

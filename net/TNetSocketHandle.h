@@ -13,9 +13,9 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "base/Mutex.h"
 #include "net/TNetStack.h"
 
 namespace net {
@@ -93,8 +93,8 @@ class TNetSocketHandle {
   bool WaitOn(const TNetSocketHandle& target, int timeout) const;
 
   TNetStackUser StackUser;
-  mutable std::mutex Guard;
-  SocketRef Socket;  // guarded by Guard
+  mutable base::Mutex Guard;
+  SocketRef Socket GUARDED_BY(Guard);
 };
 
 }  // namespace net

@@ -18,9 +18,9 @@ namespace {
 
 thread_local int ThreadLastErrorNumber = 0;
 
-std::mutex StackLock;
-int StackUserCount = 0;                    // guarded by StackLock
-std::unique_ptr<TNetStack> StackInstance;  // guarded by StackLock
+base::Mutex StackLock;
+int StackUserCount GUARDED_BY(StackLock) = 0;
+std::unique_ptr<TNetStack> StackInstance GUARDED_BY(StackLock);
 std::atomic<TNetStack*> StackPointer{nullptr};
 
 // The next part of a dotted address: the text up to the next "." (or all of
@@ -62,7 +62,7 @@ std::string TNetStack::FirstLocalAddress() {
 
 std::vector<std::string> TNetStack::LocalAddressList() {
   FillLocalAddresses();
-  std::lock_guard lock(CacheGuard);
+  base::MutexLock lock(CacheGuard);
   return LocalAddressCache;
 }
 
@@ -154,7 +154,7 @@ int TNetStack::LastErrorNumber() {
 }
 
 TNetStackUser::TNetStackUser() {
-  std::lock_guard lock(StackLock);
+  base::MutexLock lock(StackLock);
   if (StackUserCount == 0) {
     StackInstance = MakePlatformStack();
     StackPointer = StackInstance.get();
@@ -165,7 +165,7 @@ TNetStackUser::TNetStackUser() {
 TNetStackUser::TNetStackUser(const TNetStackUser&) : TNetStackUser() {}
 
 TNetStackUser::~TNetStackUser() {
-  std::lock_guard lock(StackLock);
+  base::MutexLock lock(StackLock);
   if (--StackUserCount == 0) {
     StackPointer = nullptr;
     StackInstance.reset();
@@ -181,7 +181,7 @@ TNetStack& SharedStack() {
 }
 
 int StackUsers() {
-  std::lock_guard lock(StackLock);
+  base::MutexLock lock(StackLock);
   return StackUserCount;
 }
 

@@ -17,10 +17,10 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "net/TNetSocketList.h"
 
 namespace net {
@@ -110,8 +110,8 @@ class TNetStack {
   static int LastErrorNumber();
 
  protected:
-  std::mutex CacheGuard;
-  std::vector<std::string> LocalAddressCache;  // guarded by CacheGuard
+  base::Mutex CacheGuard;
+  std::vector<std::string> LocalAddressCache GUARDED_BY(CacheGuard);
 };
 
 // Keeps the shared stack alive while it exists.

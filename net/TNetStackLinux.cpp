@@ -182,7 +182,7 @@ void TNetStackLinux::FillLocalAddresses() {
     addresses.push_back(ip);
   }
   ::freeaddrinfo(found);
-  std::lock_guard lock(CacheGuard);
+  base::MutexLock lock(CacheGuard);
   LocalAddressCache = std::move(addresses);
 }
 

@@ -20,7 +20,7 @@ TNetTCPConnection::~TNetTCPConnection() {
 
 void TNetTCPConnection::SetIOHandler(TNetIOHandler* handler) {
   std::unique_ptr<TNetIOHandler> previous;
-  std::lock_guard lock(HandlerGuard);
+  base::MutexLock lock(HandlerGuard);
   if (handler != OwnedHandler.get()) {
     previous = std::move(OwnedHandler);
   }
@@ -29,7 +29,7 @@ void TNetTCPConnection::SetIOHandler(TNetIOHandler* handler) {
 }
 
 void TNetTCPConnection::SetIOHandler(std::unique_ptr<TNetIOHandler> handler) {
-  std::lock_guard lock(HandlerGuard);
+  base::MutexLock lock(HandlerGuard);
   Handler = handler.get();
   SocketIOHandler = dynamic_cast<TNetIOHandlerSocket*>(Handler);
   OwnedHandler = std::move(handler);
@@ -37,15 +37,15 @@ void TNetTCPConnection::SetIOHandler(std::unique_ptr<TNetIOHandler> handler) {
 
 bool TNetTCPConnection::CheckClosed(bool raiseIfClosed, bool ignoreBuffered) {
   bool closed = false;
-  if (PeerClosed || Handler == nullptr) {
-    if (Handler != nullptr && Handler->IsOpen()) {
+  if (PeerClosed || IOHandler() == nullptr) {
+    if (IOHandler() != nullptr && IOHandler()->IsOpen()) {
       CloseSocketOnly();
       ReportStatus(hsDisconnected);
       NotifyDisconnected();
     }
-    closed = Handler != nullptr;
+    closed = IOHandler() != nullptr;
   } else {
-    closed = !Handler->IsOpen();
+    closed = !IOHandler()->IsOpen();
   }
   if (closed && raiseIfClosed && (InputQueue.Length() == 0 || ignoreBuffered)) {
     throw ENetConnClosedGracefully(kConnectionClosedGracefully);
@@ -55,7 +55,7 @@ bool TNetTCPConnection::CheckClosed(bool raiseIfClosed, bool ignoreBuffered) {
 
 bool TNetTCPConnection::IsConnected() {
   CheckClosed(false, false);
-  return Handler != nullptr && Handler->IsOpen();
+  return IOHandler() != nullptr && IOHandler()->IsOpen();
 }
 
 int TNetTCPConnection::ProbeClosed(bool raiseIfClosed) {
@@ -63,7 +63,7 @@ int TNetTCPConnection::ProbeClosed(bool raiseIfClosed) {
 }
 
 void TNetTCPConnection::CloseSocketOnly() {
-  std::lock_guard lock(HandlerGuard);
+  base::MutexLock lock(HandlerGuard);
   if (Handler == nullptr) {
     return;
   }
@@ -79,7 +79,7 @@ void TNetTCPConnection::CloseConnection() {
   CloseSocketOnly();
   std::unique_ptr<TNetIOHandler> freed;
   {
-    std::lock_guard lock(HandlerGuard);
+    base::MutexLock lock(HandlerGuard);
     if (OwnedHandler) {
       freed = std::move(OwnedHandler);
       Handler = nullptr;
@@ -115,7 +115,7 @@ int TNetTCPConnection::ReceiveIntoBuffer(bool raiseIfClosed, int timeout, bool r
   }
   int count = 0;
   do {
-    if (!Handler->WaitReadable(timeout)) {
+    if (!IOHandler()->WaitReadable(timeout)) {
       if (raiseOnTimeout) {
         throw ENetReadTimeout(kReadTimeout);
       }
@@ -133,12 +133,12 @@ int TNetTCPConnection::ReceiveOnce(bool raiseIfClosed) {
   ReceiveChunk.SetSize(size);
   int count = 0;
   int error = 0;
-  if (Handler == nullptr) {
+  if (IOHandler() == nullptr) {
     if (raiseIfClosed) {
       throw ENetNotConnected(kNotConnected);
     }
   } else {
-    count = Handler->ReceiveBytes(ReceiveChunk.Memory(), size);
+    count = IOHandler()->ReceiveBytes(ReceiveChunk.Memory(), size);
     error = count == -1 ? SharedStack().LastSocketError() : 0;
   }
   PeerClosed = count == 0;

@@ -17,11 +17,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "net/TNetComponent.h"
 #include "net/TNetConnectionIntercept.h"
 #include "net/TNetIOHandler.h"
@@ -51,13 +51,14 @@ class TNetTCPConnection : public TNetComponent {
   ~TNetTCPConnection() override;
 
   // The handler; a handler the connection owns is freed when replaced, on
-  // CloseConnection and with the connection.
-  TNetIOHandler* IOHandler() const { return Handler; }
+  // CloseConnection and with the connection. These reads are for the owning
+  // thread, the only one that changes the handler, so they need no lock.
+  TNetIOHandler* IOHandler() const NO_THREAD_SAFETY_ANALYSIS { return Handler; }
   void SetIOHandler(TNetIOHandler* handler);
   void SetIOHandler(std::unique_ptr<TNetIOHandler> handler);
-  bool FreeIOHandlerOnClose() const { return OwnedHandler != nullptr; }
+  bool FreeIOHandlerOnClose() const NO_THREAD_SAFETY_ANALYSIS { return OwnedHandler != nullptr; }
   // The handler when it is a socket handler, else none.
-  TNetIOHandlerSocket* SocketHandler() const { return SocketIOHandler; }
+  TNetIOHandlerSocket* SocketHandler() const NO_THREAD_SAFETY_ANALYSIS { return SocketIOHandler; }
   bool ClosedByPeer() const { return PeerClosed; }
 
   // Reading. A timeout of -1 means ReadTimeout (0 there: no limit).
@@ -143,10 +144,12 @@ class TNetTCPConnection : public TNetComponent {
   void CopyQueuedTo(base::TStream& stream, std::int64_t& remaining);
   void ReceiveBlocks(base::TStream& stream, std::int64_t& remaining, bool untilClosed);
 
-  std::mutex HandlerGuard;
-  TNetIOHandler* Handler = nullptr;                // written under HandlerGuard
-  std::unique_ptr<TNetIOHandler> OwnedHandler;     // written under HandlerGuard
-  TNetIOHandlerSocket* SocketIOHandler = nullptr;  // written under HandlerGuard
+  // The owning thread changes the handler under HandlerGuard and reads it
+  // through the accessors above; any other thread reads it under the lock.
+  base::Mutex HandlerGuard;
+  TNetIOHandler* Handler GUARDED_BY(HandlerGuard) = nullptr;
+  std::unique_ptr<TNetIOHandler> OwnedHandler GUARDED_BY(HandlerGuard);
+  TNetIOHandlerSocket* SocketIOHandler GUARDED_BY(HandlerGuard) = nullptr;
   std::atomic<bool> PeerClosed{false};
 };
 

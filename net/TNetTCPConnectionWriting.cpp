@@ -75,7 +75,7 @@ void TNetTCPConnection::SendAll(const char* bytes, std::int64_t count) {
   std::int64_t done = 0;
   while (done < count) {
     int offered = static_cast<int>(std::min<std::int64_t>(count - done, INT_MAX));
-    int sent = Handler->SendBytes(bytes + done, offered);
+    int sent = IOHandler()->SendBytes(bytes + done, offered);
     int error = sent == -1 ? SharedStack().LastSocketError() : 0;
     PeerClosed = sent == 0;
     CheckClosed(true, false);

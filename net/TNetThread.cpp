@@ -14,7 +14,7 @@ TNetThread::~TNetThread() {
 
 void TNetThread::StopThread() {
   {
-    std::lock_guard state(StateGuard);
+    base::MutexLock state(StateGuard);
     if (!Native.Joinable() || Native.IsCurrent()) {
       return;
     }
@@ -25,22 +25,22 @@ void TNetThread::StopThread() {
 }
 
 bool TNetThread::IsCurrentThread() {
-  std::lock_guard state(StateGuard);
+  base::MutexLock state(StateGuard);
   return Native.IsCurrent();
 }
 
 bool TNetThread::Suspended() {
-  std::lock_guard state(StateGuard);
+  base::MutexLock state(StateGuard);
   return SuspendedFlag;
 }
 
 bool TNetThread::IsStopped() {
-  std::lock_guard stop(StopLock);
+  base::RecursiveMutexLock stop(StopLock);
   return Terminated() || StopFlag || Suspended();
 }
 
 void TNetThread::Launch() {
-  std::lock_guard stop(StopLock);
+  base::RecursiveMutexLock stop(StopLock);
   if (IsStopped()) {
     StopFlag = false;
     Resume();
@@ -48,7 +48,7 @@ void TNetThread::Launch() {
 }
 
 void TNetThread::Halt() {
-  std::lock_guard stop(StopLock);
+  base::RecursiveMutexLock stop(StopLock);
   if (!IsStopped()) {
     if (StopKind == skTerminate) {
       RequestTermination();
@@ -58,7 +58,7 @@ void TNetThread::Halt() {
 }
 
 void TNetThread::RequestTermination() {
-  std::lock_guard stop(StopLock);
+  base::RecursiveMutexLock stop(StopLock);
   StopFlag = true;
   TerminatedFlag = true;
 }
@@ -69,17 +69,17 @@ void TNetThread::TerminateAndWaitFor() {
   }
   RequestTermination();
   {
-    std::lock_guard state(StateGuard);
+    base::MutexLock state(StateGuard);
     if (Started) {
       SuspendedFlag = false;
-      Wake.notify_all();
+      Wake.NotifyAll();
     }
   }
   WaitFor();
 }
 
 void TNetThread::Resume() {
-  std::lock_guard state(StateGuard);
+  base::MutexLock state(StateGuard);
   if (!Started) {
     Reaper->Started();
     try {
@@ -91,7 +91,7 @@ void TNetThread::Resume() {
     Started = true;
   }
   SuspendedFlag = false;
-  Wake.notify_all();
+  Wake.NotifyAll();
 }
 
 void TNetThread::WaitFor() {
@@ -124,7 +124,7 @@ void* TNetThread::Run(void* argument) {
   }
   TNetNativeThread handle;
   {
-    std::lock_guard state(self->StateGuard);
+    base::MutexLock state(self->StateGuard);
     handle = std::move(self->Native);
   }
   delete self;
@@ -134,18 +134,20 @@ void* TNetThread::Run(void* argument) {
 
 bool TNetThread::ParkWhileStopped() {
   {
-    std::lock_guard stop(StopLock);
+    base::RecursiveMutexLock stop(StopLock);
     if (!IsStopped()) {
       return true;
     }
     if (Terminated()) {
       return false;
     }
-    std::lock_guard state(StateGuard);
+    base::MutexLock state(StateGuard);
     SuspendedFlag = true;
   }
-  std::unique_lock state(StateGuard);
-  Wake.wait(state, [this] { return !SuspendedFlag; });
+  base::MutexLock state(StateGuard);
+  while (SuspendedFlag) {
+    Wake.Wait(StateGuard);
+  }
   return !Terminated();
 }
 

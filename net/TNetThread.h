@@ -26,14 +26,13 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "base/Mutex.h"
 #include "net/TNetNativeThread.h"
 #include "net/TNetThreadReaper.h"
 
@@ -131,12 +130,12 @@ class TNetThread {
   bool ParkWhileStopped();
   void RecordTermination(const char* className, const std::string& message);
 
-  std::recursive_mutex StopLock;
-  bool StopFlag;  // guarded by StopLock
-  std::mutex StateGuard;
-  std::condition_variable Wake;
-  bool SuspendedFlag = true;  // guarded by StateGuard
-  bool Started = false;       // guarded by StateGuard
+  base::RecursiveMutex StopLock;
+  bool StopFlag GUARDED_BY(StopLock);
+  base::Mutex StateGuard;
+  base::CondVar Wake;
+  bool SuspendedFlag GUARDED_BY(StateGuard) = true;
+  bool Started GUARDED_BY(StateGuard) = false;
   std::atomic<bool> TerminatedFlag{false};
   std::atomic<bool> SelfFreeingFlag{false};
   TNetNativeThread Native;

@@ -10,27 +10,27 @@ const std::shared_ptr<TNetThreadReaper>& TNetThreadReaper::Process() {
 }
 
 std::vector<TNetNativeThread> TNetThreadReaper::TakeFinished() {
-  std::lock_guard lock(Guard);
+  base::MutexLock lock(Guard);
   return std::exchange(Finishers, {});
 }
 
 void TNetThreadReaper::Started() {
   JoinFinished();
-  std::lock_guard lock(Guard);
+  base::MutexLock lock(Guard);
   ++Live;
 }
 
 void TNetThreadReaper::Finished(TNetNativeThread handle) {
-  std::lock_guard lock(Guard);
+  base::MutexLock lock(Guard);
   Finishers.push_back(std::move(handle));
   --Live;
-  AllEnded.notify_all();
+  AllEnded.NotifyAll();
 }
 
 void TNetThreadReaper::Ended() {
-  std::lock_guard lock(Guard);
+  base::MutexLock lock(Guard);
   --Live;
-  AllEnded.notify_all();
+  AllEnded.NotifyAll();
 }
 
 void TNetThreadReaper::JoinFinished() {
@@ -41,14 +41,16 @@ void TNetThreadReaper::JoinFinished() {
 
 void TNetThreadReaper::WaitIdle() {
   {
-    std::unique_lock lock(Guard);
-    AllEnded.wait(lock, [this] { return Live == 0; });
+    base::MutexLock lock(Guard);
+    while (Live != 0) {
+      AllEnded.Wait(Guard);
+    }
   }
   JoinFinished();
 }
 
 int TNetThreadReaper::Running() {
-  std::lock_guard lock(Guard);
+  base::MutexLock lock(Guard);
   return Live;
 }
 

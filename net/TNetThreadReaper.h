@@ -9,11 +9,10 @@
 // and the finished handles. Joining happens outside the lock.
 #pragma once
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "base/Mutex.h"
 #include "net/TNetNativeThread.h"
 
 namespace net {
@@ -41,10 +40,10 @@ class TNetThreadReaper {
  private:
   std::vector<TNetNativeThread> TakeFinished();
 
-  std::mutex Guard;
-  std::condition_variable AllEnded;
-  int Live = 0;                             // guarded by Guard
-  std::vector<TNetNativeThread> Finishers;  // guarded by Guard
+  base::Mutex Guard;
+  base::CondVar AllEnded;
+  int Live GUARDED_BY(Guard) = 0;
+  std::vector<TNetNativeThread> Finishers GUARDED_BY(Guard);
 };
 
 }  // namespace net

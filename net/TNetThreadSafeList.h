@@ -7,8 +7,9 @@
 #pragma once
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
+
+#include "base/Mutex.h"
 
 namespace net {
 
@@ -16,12 +17,12 @@ template <class T>
 class TNetThreadSafeList {
  public:
   void Add(T* item) {
-    std::lock_guard lock(Guard);
+    base::MutexLock lock(Guard);
     Items.push_back(item);
   }
   // Removes item; false when it was not in the list.
   bool Remove(T* item) {
-    std::lock_guard lock(Guard);
+    base::MutexLock lock(Guard);
     auto found = std::find(Items.begin(), Items.end(), item);
     if (found == Items.end()) {
       return false;
@@ -30,17 +31,17 @@ class TNetThreadSafeList {
     return true;
   }
   bool Contains(T* item) {
-    std::lock_guard lock(Guard);
+    base::MutexLock lock(Guard);
     return std::find(Items.begin(), Items.end(), item) != Items.end();
   }
   int Count() {
-    std::lock_guard lock(Guard);
+    base::MutexLock lock(Guard);
     return static_cast<int>(Items.size());
   }
   bool IsEmpty() { return Count() == 0; }
   template <class Function>
   void ForEach(Function function) {
-    std::lock_guard lock(Guard);
+    base::MutexLock lock(Guard);
     for (T* item : Items) {
       function(*item);
     }
@@ -49,13 +50,13 @@ class TNetThreadSafeList {
   // together with a membership change).
   template <class Function>
   auto Locked(Function function) {
-    std::lock_guard lock(Guard);
+    base::MutexLock lock(Guard);
     return function(Items);
   }
 
  private:
-  std::mutex Guard;
-  std::vector<T*> Items;  // guarded by Guard
+  base::Mutex Guard;
+  std::vector<T*> Items GUARDED_BY(Guard);
 };
 
 }  // namespace net
