@@ -16,8 +16,9 @@
 
 #include "app/JADinfo.h"
 #include "net/NetErrors.h"
-#include "tests/e2e/HandsetClient.h"
+#include "tests/support/HandsetClient.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/Startup.h"
 #include "ui/TForm1.h"
 

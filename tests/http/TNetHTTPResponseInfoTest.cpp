@@ -10,7 +10,7 @@
 #include "http/HttpErrors.h"
 #include "http/TNetHTTPResponseInfo.h"
 #include "net/TNetConnectionIntercept.h"
-#include "tests/http/ConnectionPair.h"
+#include "tests/support/ConnectionPair.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -10,7 +10,8 @@
 
 #include "base/TextHelpers.h"
 #include "http/TNetHTTPServer.h"
-#include "tests/http/HttpServerHarness.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/ServerHarness.h"
 
 namespace {
 

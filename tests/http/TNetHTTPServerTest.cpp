@@ -14,9 +14,10 @@
 #include "http/HttpErrors.h"
 #include "http/TNetHTTPServer.h"
 #include "net/NetErrors.h"
-#include "tests/http/HttpServerHarness.h"
-#include "tests/net/TestClient.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/ServerHarness.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include <thread>
 
 #include "net/NetErrors.h"
-#include "tests/net/LoopbackPair.h"
+#include "tests/support/LoopbackPair.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "net/NetErrors.h"
 #include "net/TNetServerIOHandlerSocket.h"
-#include "tests/net/LoopbackPair.h"
-#include "tests/net/TestClient.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

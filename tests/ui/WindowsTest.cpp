@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "net/NetErrors.h"
-#include "tests/net/TestClient.h"
+#include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
 #include "ui/ErrorBox.h"
 #include "ui/TForm1.h"

@@ -1,6 +1,8 @@
 // Test helper: a server-side TNetTCPConnection on 127.0.0.1 (a port the
 // system picks) and the raw client socket connected to it, for reading the
 // exact bytes a response puts on the wire.
+//
+// Threading: the test's thread drives both ends.
 #pragma once
 
 #include <memory>

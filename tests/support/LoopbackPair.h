@@ -1,9 +1,14 @@
-// Test helpers: a listening binding on 127.0.0.1 (a port the system picks),
-// a client binding connected to it, and the accepted side as the handler of
-// a TNetTCPConnection. The peer (client) sends and reads raw bytes.
+// A TNetTCPConnection over a real socket, for what only sockets show: a
+// listening binding on 127.0.0.1 (a port the system picks), a client
+// binding (the peer) connected to it, and the accepted side as the
+// connection's handler. The peer sends and reads raw bytes. Also the steps
+// that make such a pair, for tests of the socket layer itself.
+//
+// Threading: the test's thread drives both ends; a test that blocks the
+// connection on one thread may use the peer (or close the connection's
+// socket) from another, as a server's shutdown does.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -80,12 +85,5 @@ class LoopbackPair {
   net::TNetSocketHandle Peer;
   net::TNetTCPConnection Server;
 };
-
-// Milliseconds since start.
-inline long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               start)
-      .count();
-}
 
 }  // namespace testsupport
