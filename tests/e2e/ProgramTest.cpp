@@ -17,6 +17,7 @@
 #include "app/JADinfo.h"
 #include "net/NetErrors.h"
 #include "tests/support/HandsetClient.h"
+#include "tests/support/LoopbackSocket.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 #include "ui/Startup.h"
@@ -219,7 +220,7 @@ class ProgramTest : public QObject {
     QVERIFY(program.waitForStarted());
     bool listening = testsupport::WaitUntil([] {
       try {
-        testsupport::TestClient probe(kPort);
+        testsupport::LoopbackSocket probe(kPort);
         return true;
       } catch (const std::exception&) {
         return false;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "http/HttpErrors.h"
 #include "http/TNetHTTPServer.h"
 #include "net/NetErrors.h"
+#include "tests/support/ProcessStats.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/ServerHarness.h"
 #include "tests/support/TempDir.h"
@@ -242,17 +242,6 @@ TEST(TNetHTTPServer, ServeFileSendsTypeLengthAndBytes) {
             "Content-Length: 5\r\nServer: NetLibrary/1.0\r\n\r\nhello");
 }
 
-int ThreadCount() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Threads:", 0) == 0) {
-      return std::stoi(line.substr(8));
-    }
-  }
-  return -1;
-}
-
 // The window's settings, applied while loading; Loaded() activates.
 void ApplyWindowSettings(TNetHTTPServer& server, int port, std::atomic<int>& connects) {
   server.BeginLoading();
@@ -293,7 +282,7 @@ TEST(TNetHTTPServerHosting, BindFailureRaisesAndLeavesNothingRunning) {
   ServerHarness holder;  // holds the port
   holder.Server.OnCommandGet = AnswerSessionId;
   const int port = holder.Start();
-  const int threadsBefore = ThreadCount();
+  const long threadsBefore = testsupport::StatusField("Threads");
   std::atomic<int> connects{0};
   TNetHTTPServer server;
   ApplyWindowSettings(server, port, connects);
@@ -301,7 +290,7 @@ TEST(TNetHTTPServerHosting, BindFailureRaisesAndLeavesNothingRunning) {
   server.SessionTimeOut = 60000;
   EXPECT_THROW(server.Loaded(), net::ENetCouldNotBindSocket);
   EXPECT_FALSE(server.Active());
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(testsupport::StatusField("Threads"), threadsBefore);
 }
 
 }  // namespace

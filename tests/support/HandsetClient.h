@@ -19,10 +19,11 @@ inline std::string GetRequest(const std::string& path) {
 
 // One GET on a new connection; the server closes it after the response.
 inline HttpReply HttpGet(int port, const std::string& path) {
-  TestClient client(port);
-  client.Send(GetRequest(path));
-  client.ReadToClose();
-  return ParseReply(client.Take());
+  RawClient client(port);
+  if (!client.Send(GetRequest(path))) {
+    return {};
+  }
+  return ParseReply(client.Read());
 }
 
 // A descriptor attribute's value ("Name: value" line, CR LF ends), or "".

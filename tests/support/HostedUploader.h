@@ -21,9 +21,9 @@
 
 #include "app/Uploader.h"
 #include "app/UploaderHost.h"
-#include "base/Exception.h"
 #include "http/TNetHTTPServer.h"
 #include "tests/support/FakeView.h"
+#include "tests/support/PeerErrorLog.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
@@ -37,6 +37,13 @@ inline std::string DefaultArchive(int suite) {
 }
 
 class HostedUploader {
+  // Declared before the host: its connection threads write to them until
+  // it has stopped, which it does as it goes.
+  PeerErrorLog Errors;
+  std::atomic<int> Accepted{0};
+  std::mutex ConnectGate;
+  int Attempts = 0;  // guarded by ConnectGate
+
  public:
   using ArchiveBytes = std::function<std::string(int suite)>;
 
@@ -82,8 +89,7 @@ class HostedUploader {
   // once every connection thread has ended.
   std::vector<std::string> TakeErrors() {
     WaitUntil([this] { return Connections() == 0; }, 10000);
-    std::lock_guard lock(Guard);
-    return std::exchange(Errors, {});
+    return Errors.Take();
   }
 
   std::string ArchivePath(int suite) const {
@@ -122,18 +128,9 @@ class HostedUploader {
   void StartServer() {
     http::TNetHTTPServer& server = Host.Server();
     server.OnConnect = [this](net::TNetPeerThread&) { ++Accepted; };
-    server.OnException = [this](net::TNetPeerThread&, const std::exception& error) {
-      std::lock_guard lock(Guard);
-      Errors.push_back(base::ErrorClassName(error));
-    };
+    Errors.Watch(server);
     Host.Start("127.0.0.1", 0);
   }
-
-  std::mutex Guard;
-  std::vector<std::string> Errors;  // guarded by Guard
-  std::mutex ConnectGate;
-  int Attempts = 0;  // guarded by ConnectGate
-  std::atomic<int> Accepted{0};
 };
 
 }  // namespace testsupport

@@ -1,7 +1,10 @@
-// A TNetTCPConnection over a real socket, for what only sockets show: a
-// listening binding on 127.0.0.1 (a port the system picks), a client
-// binding (the peer) connected to it, and the accepted side as the
-// connection's handler. The peer sends and reads raw bytes. Also the steps
+// A TNetTCPConnection over a real loopback socket: a listening binding on
+// 127.0.0.1 (a port the system picks), a client binding (the peer)
+// connected to it, and the accepted side as the connection's handler. The
+// peer sends and reads raw bytes, or takes everything the connection wrote
+// once it closes. For what only sockets show (resets, signals, descriptor
+// numbers, closing from another thread) and for the exact bytes on the
+// wire; ScriptedIOHandler plays a peer without a socket. Also the steps
 // that make such a pair, for tests of the socket layer itself.
 //
 // Threading: the test's thread drives both ends; a test that blocks the
@@ -80,6 +83,14 @@ class LoopbackPair {
   }
 
   void PeerClose() { Peer.ReleaseSocket(); }
+
+  // Closes the connection and returns every byte that reached the peer, up
+  // to the close (or 2 s of silence): the exact bytes a response put on
+  // the wire.
+  std::string CloseAndReceive() {
+    Server.CloseConnection();
+    return PeerReceive(std::string::npos);
+  }
 
   net::TNetSocketHandle Listener;
   net::TNetSocketHandle Peer;

@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -37,42 +36,62 @@ inline int FreePort() {
   return ntohs(address.sin_port);
 }
 
-class TestClient : public LoopbackSocket {
+// The client: what arrives is held until a read hands it over. Every read
+// gives up after 5 s without a byte, so a server that fails to answer
+// fails the test instead of hanging it.
+class RawClient : public LoopbackSocket {
  public:
-  explicit TestClient(int port) : LoopbackSocket(port) {}
+  // Connects to 127.0.0.1 from the given loopback address (any when empty).
+  explicit RawClient(int port, const std::string& from = "") : LoopbackSocket(port, from) {}
 
-  void Send(const std::string& bytes) {
-    if (::send(Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) !=
-        static_cast<ssize_t>(bytes.size())) {
-      throw std::runtime_error("send failed");
+  // Sends every byte; false when the server ended the connection first
+  // (what it answered is still readable).
+  bool Send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = ::send(Fd(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) {
+        return false;
+      }
+      sent += static_cast<std::size_t>(n);
     }
+    return true;
   }
-  // Reads until text ends with ending, the server closes, or 5 s pass.
-  std::string ReadUntil(const std::string& ending) {
-    while (!Closed && !EndsWith(Received, ending) && ReadSome()) {
+  // Reads until at least count bytes are held or the server ended the
+  // connection (closed or reset); a count of 0 reads to that end. Hands
+  // over the held bytes.
+  std::string Read(std::size_t count = 0) {
+    while (!Closed && (count == 0 || Received.size() < count) && ReadSome()) {
     }
     return Take();
   }
-  // Reads until the server closes (true) or 5 s pass (false).
+  // Reads until the held bytes end with ending or the server ended the
+  // connection. Hands over the held bytes.
+  std::string ReadUntil(const std::string& ending) {
+    while (!Closed && (ending.empty() || !Received.ends_with(ending)) && ReadSome()) {
+    }
+    return Take();
+  }
+  // Reads until the server ends the connection: true then, false when it
+  // kept silent. The bytes stay held for Take.
   bool ReadToClose() {
     while (!Closed && ReadSome()) {
     }
     return Closed;
   }
   std::string Take() { return std::exchange(Received, {}); }
+  // Whether the server has ended the connection.
+  bool ServerClosed() const { return Closed; }
 
  private:
-  static bool EndsWith(const std::string& text, const std::string& ending) {
-    return !ending.empty() && text.size() >= ending.size() &&
-           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-  }
+  // One receive after a wait of at most 5 s; false when nothing came.
   bool ReadSome() {
     pollfd wait{Fd(), POLLIN, 0};
     if (::poll(&wait, 1, 5000) != 1) {
       return false;
     }
-    char block[4096];
-    ssize_t got = ::recv(Fd(), block, sizeof block, 0);
+    char block[65536];
+    const ssize_t got = ::recv(Fd(), block, sizeof block, 0);
     if (got <= 0) {
       Closed = true;
       return false;
@@ -81,46 +100,6 @@ class TestClient : public LoopbackSocket {
     return true;
   }
 
-  bool Closed = false;
-  std::string Received;
-};
-
-class RawClient : public LoopbackSocket {
- public:
-  // Connects to 127.0.0.1 from the given loopback address (any when empty).
-  explicit RawClient(int port, const std::string& from = "") : LoopbackSocket(port, from) {}
-
-  void Send(const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-      const ssize_t n = ::send(Fd(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) {
-        return;  // the server closed: what it answered is still readable
-      }
-      sent += static_cast<std::size_t>(n);
-    }
-  }
-  // Reads until at least count bytes arrived, the server closed (or reset)
-  // or 5 s passed without a byte. A count of 0 reads to the close.
-  std::string Read(std::size_t count = 0) {
-    while (!Closed && (count == 0 || Received.size() < count)) {
-      pollfd wait{Fd(), POLLIN, 0};
-      if (::poll(&wait, 1, 5000) != 1) {
-        break;
-      }
-      char block[65536];
-      const ssize_t got = ::recv(Fd(), block, sizeof block, 0);
-      if (got <= 0) {
-        Closed = true;
-        break;
-      }
-      Received.append(block, static_cast<std::size_t>(got));
-    }
-    return Received;
-  }
-  bool ServerClosed() const { return Closed; }
-
- private:
   bool Closed = false;
   std::string Received;
 };

@@ -1,45 +1,33 @@
 // A TNetHTTPServer on 127.0.0.1 and a port the system picks, with the
 // errors its connection threads report recorded as class names.
 //
-// Threading: configure, start and destroy on the test's thread; the errors
-// are recorded from the connection threads under Guard.
+// Threading: configure, start and destroy on the test's thread; the
+// connection threads record their errors in the log, which outlives them.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "base/Exception.h"
 #include "http/TNetHTTPServer.h"
+#include "tests/support/PeerErrorLog.h"
+#include "tests/support/StartOnLoopback.h"
 #include "tests/support/WaitUntil.h"
 
 namespace testsupport {
 
 class ServerHarness {
  public:
-  ServerHarness() {
-    Server.OnException = [this](net::TNetPeerThread&, const std::exception& error) {
-      std::lock_guard lock(Guard);
-      Errors.push_back(base::ErrorClassName(error));
-    };
-  }
+  ServerHarness() { Errors.Watch(Server); }
 
-  int Start() {
-    net::TNetSocketHandle& binding = Server.Bindings().Add();
-    binding.IP = "127.0.0.1";
-    binding.Port = 0;
-    Server.SetActive(true);
-    return binding.Port;
-  }
+  // Activates the server; returns its port.
+  int Start() { return StartOnLoopback(Server); }
   // The recorded errors, once every connection thread has ended.
   std::vector<std::string> ErrorsAfterPeersEnd() {
     WaitUntil([this] { return Server.PeerThreads.IsEmpty(); });
-    std::lock_guard lock(Guard);
-    return Errors;
+    return Errors.Take();
   }
 
-  std::mutex Guard;
-  std::vector<std::string> Errors;  // guarded by Guard; declared before the server
+  PeerErrorLog Errors;  // declared before the server, whose threads write to it
   http::TNetHTTPServer Server;
 };
 
