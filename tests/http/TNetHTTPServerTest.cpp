@@ -13,6 +13,7 @@
 #include "http/HttpErrors.h"
 #include "http/TNetHTTPServer.h"
 #include "net/NetErrors.h"
+#include "tests/support/PortReservation.h"
 #include "tests/support/ProcessStats.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/ServerHarness.h"
@@ -260,7 +261,8 @@ void ApplyWindowSettings(TNetHTTPServer& server, int port, std::atomic<int>& con
 }
 
 TEST(TNetHTTPServerHosting, LoadedActivatesWithTheWindowsSettings) {
-  const int port = testsupport::FreePort();
+  const testsupport::PortReservation reserved;  // refuses connects once the server has gone
+  const int port = reserved.Port();
   std::atomic<int> connects{0};
   {
     TNetHTTPServer server;

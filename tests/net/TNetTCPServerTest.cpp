@@ -10,6 +10,7 @@
 
 #include "net/NetErrors.h"
 #include "net/TNetServerIOHandlerSocket.h"
+#include "tests/support/PortReservation.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/StartOnLoopback.h"
 #include "tests/support/WaitUntil.h"
@@ -18,7 +19,6 @@ namespace {
 
 using net::TNetPeerThread;
 using net::TNetTCPServer;
-using testsupport::FreePort;
 using testsupport::MillisecondsSince;
 using testsupport::RawClient;
 using testsupport::WaitUntil;
@@ -103,7 +103,8 @@ TEST_F(ServerTest, Activation_EmptyBindingsListenOnDefaultPortOnEveryAddress) {
   EXPECT_EQ(Server.ReuseSocket, net::rsOSDependent);
   EXPECT_FALSE(Server.Active());
 
-  const int port = FreePort();
+  const testsupport::PortReservation reserved;
+  const int port = reserved.Port();
   RecordingIOHandler handler(Server);
   Server.SetIOHandler(&handler);
   Server.SetDefaultPort(port);
@@ -130,7 +131,8 @@ TEST_F(ServerTest, Activation_EmptyBindingsListenOnDefaultPortOnEveryAddress) {
 
 TEST_F(ServerTest, Activation_PortInUseRaisesBindErrorAndListensNowhere) {
   const int taken = Start();
-  const int free = FreePort();
+  const testsupport::PortReservation reserved;  // nobody else takes it meanwhile
+  const int free = reserved.Port();
   TNetTCPServer second;
   for (int port : {free, taken}) {
     net::TNetSocketHandle& binding = second.Bindings().Add();
@@ -152,8 +154,9 @@ TEST_F(ServerTest, Activation_PortInUseRaisesBindErrorAndListensNowhere) {
 }
 
 TEST_F(ServerTest, Loading_RecordsActiveUntilLoaded) {
+  const testsupport::PortReservation reserved;
   Server.BeginLoading();
-  Server.SetDefaultPort(FreePort());
+  Server.SetDefaultPort(reserved.Port());
   Server.SetActive(true);
   EXPECT_FALSE(Server.Active());
   EXPECT_EQ(Server.Bindings().Count(), 0);

@@ -1,13 +1,12 @@
-// Raw clients of a server on 127.0.0.1: they send bytes, read what comes
-// back with a time limit, and end the connection as a client may (see
-// LoopbackSocket). Also a free port on the machine, and whole exchanges:
-// one request on a new connection, and a body streamed without a length.
+// A raw client of a server on 127.0.0.1: it sends bytes, reads what comes
+// back with a time limit, and ends the connection as a client may (see
+// LoopbackSocket). Also whole exchanges: one request on a new connection,
+// and a body streamed without a length.
 //
 // Threading: one thread uses a client at a time; the exchanges may run on
 // any number of threads at once.
 #pragma once
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -22,19 +21,6 @@
 #include "tests/support/LoopbackSocket.h"
 
 namespace testsupport {
-
-// A port that was free a moment ago (bound and released at once).
-inline int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 // The client: what arrives is held until a read hands it over. Every read
 // gives up after 5 s without a byte, so a server that fails to answer
