@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -97,6 +98,11 @@ struct CycleCase {
   bool ResetAfterSend = false;
   std::string Other = "";  // what reached OnCommandOther
 };
+
+// A failure names the case instead of dumping its bytes.
+void PrintTo(const CycleCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 const std::string kNoExtras = "\nquery=\nform=\nheaders=";
 

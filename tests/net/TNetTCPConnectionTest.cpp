@@ -7,7 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "net/NetErrors.h"
 #include "tests/support/InputSplits.h"
@@ -80,6 +83,11 @@ const std::vector<ReadLineCase> kReadLineCases = {
 
 std::string CaseName(const ::testing::TestParamInfo<ReadLineCase>& info) {
   return info.param.Name;
+}
+
+// A failure names the case instead of dumping its bytes.
+void PrintTo(const ReadLineCase& c, std::ostream* os) {
+  *os << c.Name;
 }
 
 class ReadLineTable : public Connection, public ::testing::WithParamInterface<ReadLineCase> {};
