@@ -50,7 +50,7 @@ class TForm1 : public QWidget, public app::UploaderView {
 
   // Builds the window and its HTTP server, which starts listening on
   // serverPort before the create handler runs; a failure to listen raises
-  // out of here. Tests pass a free port instead of the handset's.
+  // out of here. Tests pass 0, and the system picks a free port.
   explicit TForm1(int serverPort = kServerPort);
   // Stops the server (closing open connections) before anything else goes.
   ~TForm1() override;

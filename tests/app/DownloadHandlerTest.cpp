@@ -18,7 +18,7 @@
 #include "base/TStream.h"
 #include "http/TNetHTTPRequestInfo.h"
 #include "http/TNetHTTPResponseInfo.h"
-#include "tests/app/FakeView.h"
+#include "tests/support/FakeView.h"
 #include "tests/support/TempDir.h"
 
 namespace {

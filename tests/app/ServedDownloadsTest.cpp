@@ -9,10 +9,11 @@
 
 #include "app/UploaderHost.h"
 #include "http/TNetHTTPServer.h"
-#include "tests/app/FakeView.h"
-#include "tests/e2e/HandsetClient.h"
-#include "tests/http/HttpServerHarness.h"
+#include "tests/support/FakeView.h"
+#include "tests/support/HandsetClient.h"
+#include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "app/Uploader.h"
 #include "base/Exception.h"
 #include "http/TNetHTTPServer.h"
-#include "tests/app/FakeView.h"
-#include "tests/e2e/HandsetClient.h"
-#include "tests/http/HttpServerHarness.h"
+#include "tests/support/FakeView.h"
+#include "tests/support/HandsetClient.h"
+#include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
 
 namespace {

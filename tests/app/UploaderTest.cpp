@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/Exception.h"
-#include "tests/app/FakeView.h"
+#include "tests/support/FakeView.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -18,8 +18,10 @@
 
 #include "app/JADinfo.h"
 #include "net/NetErrors.h"
-#include "tests/e2e/HandsetClient.h"
+#include "tests/support/HandsetClient.h"
+#include "tests/support/LoopbackSocket.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/Startup.h"
 #include "ui/TForm1.h"
 #include "ui/TStringGrid.h"
@@ -221,7 +223,7 @@ class ProgramTest : public QObject {
     QVERIFY(program.waitForStarted());
     bool listening = testsupport::WaitUntil([] {
       try {
-        testsupport::TestClient probe(kPort);
+        testsupport::LoopbackSocket probe(kPort);
         return true;
       } catch (const std::exception&) {
         return false;

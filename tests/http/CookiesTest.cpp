@@ -10,7 +10,7 @@
 #include "base/Exception.h"
 #include "http/HttpDates.h"
 #include "http/TNetCookies.h"
-#include "tests/http/TimeZone.h"
+#include "tests/support/TimeZone.h"
 
 namespace {
 

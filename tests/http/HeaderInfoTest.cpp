@@ -6,7 +6,7 @@
 #include "http/HttpDates.h"
 #include "http/TNetRequestHeaderInfo.h"
 #include "http/TNetResponseHeaderInfo.h"
-#include "tests/http/TimeZone.h"
+#include "tests/support/TimeZone.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Exception.h"
-#include "tests/http/TimeZone.h"
+#include "tests/support/TimeZone.h"
 
 namespace {
 

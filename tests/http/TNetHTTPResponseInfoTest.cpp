@@ -10,13 +10,13 @@
 #include "http/HttpErrors.h"
 #include "http/TNetHTTPResponseInfo.h"
 #include "net/TNetConnectionIntercept.h"
-#include "tests/http/ConnectionPair.h"
+#include "tests/support/LoopbackPair.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using namespace http;
-using testsupport::ConnectionPair;
+using testsupport::LoopbackPair;
 
 const std::string kHead200 = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
 const std::string kServer = "Server: NetLibrary/1.0\r\n";
@@ -45,7 +45,7 @@ class HugeStream : public base::TStream {
 
 // A response as the connection cycle makes it: "Connection: close".
 struct Response {
-  ConnectionPair pair;
+  LoopbackPair pair;
   TNetHTTPResponseInfo info{&pair.Server};
   Response() { info.SetCloseAfterResponse(true); }
   // Header and body as the cycle sends them.
@@ -54,7 +54,7 @@ struct Response {
     if (!info.BodyText.empty() || info.BodyStream() != nullptr) {
       info.SendBody();
     }
-    return pair.Received();
+    return pair.CloseAndReceive();
   }
 };
 
@@ -82,10 +82,10 @@ TEST(TNetHTTPResponseInfo, FileStreamBodyIsSentAndReleased) {
   response.info.SendHeader();
   response.info.SendBody();
   EXPECT_EQ(response.info.BodyStream(), nullptr);
-  EXPECT_EQ(response.pair.Received(), kHead200 +
-                                          "Content-Type: application/java-archive\r\n"
-                                          "Content-Length: 61705\r\n" +
-                                          kServer + "\r\n" + bytes);
+  EXPECT_EQ(response.pair.CloseAndReceive(), kHead200 +
+                                                 "Content-Type: application/java-archive\r\n"
+                                                 "Content-Length: 61705\r\n" +
+                                                 kServer + "\r\n" + bytes);
 }
 
 TEST(TNetHTTPResponseInfo, HeadLeavesInOneSendAndStreamInBlocks) {
@@ -142,7 +142,7 @@ TEST(TNetHTTPResponseInfo, SendBodyAloneSendsTheHeadWithATextBody) {
     fill(together.info);
     together.info.SendBody();
     together.pair.Server.Intercept = nullptr;
-    EXPECT_EQ(together.pair.Received(), expected);
+    EXPECT_EQ(together.pair.CloseAndReceive(), expected);
     EXPECT_EQ(sends, c.Sends);
   }
 }
@@ -163,12 +163,12 @@ TEST(TNetHTTPResponseInfo, NeitherTextNorStreamEndsAfterHead) {
 }
 
 TEST(TNetHTTPResponseInfo, SendBodyOnFreshRecordWritesFallbackPage) {
-  ConnectionPair pair;
+  LoopbackPair pair;
   TNetHTTPResponseInfo info(&pair.Server);
   info.SendBody();
   EXPECT_TRUE(info.HeaderSent());
-  EXPECT_EQ(pair.Received(), "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" + kServer +
-                                 "\r\n<HTML><BODY><B>200 OK</B></BODY></HTML>\r\n");
+  EXPECT_EQ(pair.CloseAndReceive(), "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" + kServer +
+                                        "\r\n<HTML><BODY><B>200 OK</B></BODY></HTML>\r\n");
 }
 
 TEST(TNetHTTPResponseInfo, ResponseCodes) {
@@ -225,7 +225,8 @@ TEST(TNetHTTPResponseInfo, SecondSendHeaderRaisesAndWritesNothing) {
     EXPECT_STREQ(error.what(), "Header has already been written.");
     EXPECT_NE(dynamic_cast<const ENetHTTPServerError*>(&error), nullptr);
   }
-  EXPECT_EQ(response.pair.Received(), kHead200 + "Content-Type: text/html\r\n" + kServer + "\r\n");
+  EXPECT_EQ(response.pair.CloseAndReceive(),
+            kHead200 + "Content-Type: text/html\r\n" + kServer + "\r\n");
 }
 
 TEST(TNetHTTPResponseInfo, OwnedStreamIsFreedBorrowedIsNot) {
@@ -282,11 +283,12 @@ TEST(TNetHTTPResponseInfo, StreamTooLongForTheLengthHeaderGetsNone) {
   TNetHTTPResponseInfo info(nullptr);
   HugeStream huge;
   info.SetBodyStream(&huge);
-  ConnectionPair pair;
+  LoopbackPair pair;
   info.ClientConnection = &pair.Server;
   info.SendHeader();
   EXPECT_EQ(info.ContentLength(), -1);
-  EXPECT_EQ(pair.Received(), "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" + kServer + "\r\n");
+  EXPECT_EQ(pair.CloseAndReceive(),
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" + kServer + "\r\n");
 }
 
 TEST(TNetHTTPResponseInfo, HandlerLengthAndLocationKept) {

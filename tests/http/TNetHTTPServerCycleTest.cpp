@@ -1,16 +1,26 @@
 // The connection cycle over loopback: what a raw client receives, byte for
 // byte, for requests of every kind, and which error ended the connection
-// when nothing was answered.
+// when nothing was answered. The same table then runs over a scripted
+// client that cuts each request into receives at every offset.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/Exception.h"
 #include "base/TextHelpers.h"
 #include "http/TNetHTTPServer.h"
-#include "tests/http/HttpServerHarness.h"
+#include "net/TNetPeerThread.h"
+#include "net/TNetTCPServerConnection.h"
+#include "tests/support/InputSplits.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/ScriptedIOHandler.h"
+#include "tests/support/ServerHarness.h"
 
 namespace {
 
@@ -88,6 +98,11 @@ struct CycleCase {
   bool ResetAfterSend = false;
   std::string Other = "";  // what reached OnCommandOther
 };
+
+// A failure names the case instead of dumping its bytes.
+void PrintTo(const CycleCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 const std::string kNoExtras = "\nquery=\nform=\nheaders=";
 
@@ -237,6 +252,22 @@ std::vector<CycleCase> Cases() {
   };
 }
 
+// The server's events for a case: the handler of its kind for GET, POST
+// and HEAD, and a record of what reached OnCommandOther.
+void Configure(const CycleCase& c, TNetHTTPServer& server, std::mutex& otherGuard,
+               std::string& other) {
+  server.OnCommandGet = [&c](net::TNetPeerThread&, TNetHTTPRequestInfo& request,
+                             TNetHTTPResponseInfo& response) { Handle(c.Kind, request, response); };
+  server.OnCommandOther = [&](net::TNetPeerThread&, const std::string& command,
+                              const std::string& data, const std::string& version) {
+    std::lock_guard lock(otherGuard);
+    other = command + "|" + data + "|" + version;
+  };
+  if (c.Configure) {
+    c.Configure(server);
+  }
+}
+
 class ConnectionCycle : public ::testing::TestWithParam<CycleCase> {};
 
 TEST_P(ConnectionCycle, ClientReceivesExactly) {
@@ -244,18 +275,7 @@ TEST_P(ConnectionCycle, ClientReceivesExactly) {
   ServerHarness harness;
   std::mutex otherGuard;
   std::string other;
-  harness.Server.OnCommandGet = [&c](net::TNetPeerThread&, TNetHTTPRequestInfo& request,
-                                     TNetHTTPResponseInfo& response) {
-    Handle(c.Kind, request, response);
-  };
-  harness.Server.OnCommandOther = [&](net::TNetPeerThread&, const std::string& command,
-                                      const std::string& data, const std::string& version) {
-    std::lock_guard lock(otherGuard);
-    other = command + "|" + data + "|" + version;
-  };
-  if (c.Configure) {
-    c.Configure(harness.Server);
-  }
+  Configure(c, harness.Server, otherGuard, other);
   const int port = harness.Start();
   {
     RawClient client(port);
@@ -278,6 +298,70 @@ TEST_P(ConnectionCycle, ClientReceivesExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, ConnectionCycle, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+std::string CycleOutcome(const std::vector<std::string>& errors, const std::string& other,
+                         bool closed, const std::string& sent) {
+  std::string text = "errors=";
+  for (const std::string& error : errors) {
+    text += error + " ";
+  }
+  return text + "other=" + other + (closed ? " closed" : " open") + " sent=" + sent;
+}
+
+// The cycles of one case on the test's thread, each over a connection
+// whose client sends the given chunks, one per receive, and then ends its
+// input. The server is configured once and never activated.
+class ScriptedCycles {
+ public:
+  explicit ScriptedCycles(const CycleCase& c) { Configure(c, Server, OtherGuard, Other); }
+
+  // What the client got and what the connection's thread would have
+  // reported.
+  std::string Outcome(const std::vector<std::string>& chunks) {
+    testsupport::ScriptedIOHandler client(chunks);  // outlives the connection
+    net::TNetPeerThread thread;                     // never launched: it only holds the connection
+    auto connection = std::make_unique<net::TNetTCPServerConnection>(&Server);
+    connection->SetIOHandler(&client);
+    thread.SetPeerConnection(std::move(connection));
+    Other.clear();
+    std::vector<std::string> errors;
+    try {
+      Server.ExecutePeer(thread);
+    } catch (const std::exception& error) {
+      errors.push_back(base::ErrorClassName(error));
+    }
+    return CycleOutcome(errors, Other, !thread.PeerConnection()->IsConnected(), client.Sent());
+  }
+
+ private:
+  std::mutex OtherGuard;
+  std::string Other;
+  TNetHTTPServer Server;
+};
+
+class ConnectionCycleSplits : public ::testing::TestWithParam<CycleCase> {};
+
+// However the request is cut into receives, the request line, the header
+// block and the body are read alike: the same answer, the same error and
+// the same close as when it arrives whole.
+TEST_P(ConnectionCycleSplits, SameAnswerWhereverTheRequestIsCut) {
+  const CycleCase& c = GetParam();
+  ScriptedCycles cycles(c);
+  EXPECT_EQ(testsupport::SplitsThatDiffer(
+                c.Request, CycleOutcome(c.Errors, c.Other, true, c.Expected),
+                [&](const std::vector<std::string>& chunks) { return cycles.Outcome(chunks); }),
+            "");
+}
+
+// A reset is something only a socket does.
+std::vector<CycleCase> CasesWithoutReset() {
+  std::vector<CycleCase> cases = Cases();
+  std::erase_if(cases, [](const CycleCase& c) { return c.ResetAfterSend; });
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ConnectionCycleSplits, ::testing::ValuesIn(CasesWithoutReset()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

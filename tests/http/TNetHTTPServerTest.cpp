@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,9 +13,12 @@
 #include "http/HttpErrors.h"
 #include "http/TNetHTTPServer.h"
 #include "net/NetErrors.h"
-#include "tests/http/HttpServerHarness.h"
-#include "tests/net/TestClient.h"
+#include "tests/support/PortReservation.h"
+#include "tests/support/ProcessStats.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/ServerHarness.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -241,17 +243,6 @@ TEST(TNetHTTPServer, ServeFileSendsTypeLengthAndBytes) {
             "Content-Length: 5\r\nServer: NetLibrary/1.0\r\n\r\nhello");
 }
 
-int ThreadCount() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Threads:", 0) == 0) {
-      return std::stoi(line.substr(8));
-    }
-  }
-  return -1;
-}
-
 // The window's settings, applied while loading; Loaded() activates.
 void ApplyWindowSettings(TNetHTTPServer& server, int port, std::atomic<int>& connects) {
   server.BeginLoading();
@@ -270,7 +261,8 @@ void ApplyWindowSettings(TNetHTTPServer& server, int port, std::atomic<int>& con
 }
 
 TEST(TNetHTTPServerHosting, LoadedActivatesWithTheWindowsSettings) {
-  const int port = testsupport::FreePort();
+  const testsupport::PortReservation reserved;  // refuses connects once the server has gone
+  const int port = reserved.Port();
   std::atomic<int> connects{0};
   {
     TNetHTTPServer server;
@@ -292,7 +284,7 @@ TEST(TNetHTTPServerHosting, BindFailureRaisesAndLeavesNothingRunning) {
   ServerHarness holder;  // holds the port
   holder.Server.OnCommandGet = AnswerSessionId;
   const int port = holder.Start();
-  const int threadsBefore = ThreadCount();
+  const long threadsBefore = testsupport::StatusField("Threads");
   std::atomic<int> connects{0};
   TNetHTTPServer server;
   ApplyWindowSettings(server, port, connects);
@@ -300,7 +292,7 @@ TEST(TNetHTTPServerHosting, BindFailureRaisesAndLeavesNothingRunning) {
   server.SessionTimeOut = 60000;
   EXPECT_THROW(server.Loaded(), net::ENetCouldNotBindSocket);
   EXPECT_FALSE(server.Active());
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(testsupport::StatusField("Threads"), threadsBefore);
 }
 
 }  // namespace

@@ -19,7 +19,12 @@
 #include <vector>
 
 #include "base/TStream.h"
-#include "tests/load/LoadHarness.h"
+#include "tests/support/HandsetClient.h"
+#include "tests/support/HostedUploader.h"
+#include "tests/support/ProcessStats.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/Sanitized.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

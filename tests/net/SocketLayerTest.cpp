@@ -14,7 +14,8 @@
 #include "net/SocketErrors.h"
 #include "net/TNetSocketHandle.h"
 #include "net/TNetStack.h"
-#include "tests/net/LoopbackPair.h"
+#include "tests/support/LoopbackPair.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

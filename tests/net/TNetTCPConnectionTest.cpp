@@ -7,11 +7,17 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "net/NetErrors.h"
-#include "tests/net/LoopbackPair.h"
+#include "tests/support/InputSplits.h"
+#include "tests/support/LoopbackPair.h"
+#include "tests/support/ScriptedIOHandler.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -55,6 +61,35 @@ struct ReadLineCase {
   bool Split;
 };
 
+const std::string X16383(16383, 'x');
+const std::string X16384(16384, 'x');
+const std::string X16385(16385, 'x');
+
+const std::vector<ReadLineCase> kReadLineCases = {
+    {"CrLfIsDropped", "GET / HTTP/1.0\r\nnext\n", "\n", net::maException, "GET / HTTP/1.0", false},
+    {"BareLf", "bare\nnext\n", "\n", net::maException, "bare", false},
+    {"EmptyTerminatorIsLf", "x\r\nnext\n", "", net::maException, "x", false},
+    {"OtherTerminatorKeepsCr", "a\r|next\n", "|", net::maException, "a\r", false},
+    {"CrLfTerminator", "ab\r\nnext\n", "\r\n", net::maException, "ab", false},
+    {"CrLfTerminatorKeepsALoneCr", "a\rb\r\r\nnext\n", "\r\n", net::maException, "a\rb\r", false},
+    {"MaxLengthLineAccepted", X16384 + "\nnext\n", "\n", net::maException, X16384, false},
+    {"OneMoreRaises", X16385 + "\nnext\n", "\n", net::maException, "", false},
+    {"CrCountsSo16383PlusCrLfIsTheLongest", X16383 + "\r\nnext\n", "\n", net::maException, X16383,
+     false},
+    {"MaxLengthPlusCrLfRaises", X16384 + "\r\nnext\n", "\n", net::maException, "", false},
+    {"UnterminatedOverlongRaises", X16385, "\n", net::maException, "", false},
+    {"SplitReturnsTheFirstMaxLengthBytes", X16384 + "next\n", "\n", net::maSplit, X16384, true},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<ReadLineCase>& info) {
+  return info.param.Name;
+}
+
+// A failure names the case instead of dumping its bytes.
+void PrintTo(const ReadLineCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 class ReadLineTable : public Connection, public ::testing::WithParamInterface<ReadLineCase> {};
 
 TEST_P(ReadLineTable, ReturnsTheLineOrRefusesIt) {
@@ -71,40 +106,55 @@ TEST_P(ReadLineTable, ReturnsTheLineOrRefusesIt) {
   EXPECT_EQ(Conn.ReadLine(), "next");  // the rest of the input stays readable
 }
 
-const std::string X16383(16383, 'x');
-const std::string X16384(16384, 'x');
-const std::string X16385(16385, 'x');
+INSTANTIATE_TEST_SUITE_P(Connection, ReadLineTable, ::testing::ValuesIn(kReadLineCases), CaseName);
 
-INSTANTIATE_TEST_SUITE_P(
-    Connection, ReadLineTable,
-    ::testing::Values(
-        ReadLineCase{"CrLfIsDropped", "GET / HTTP/1.0\r\nnext\n", "\n", net::maException,
-                     "GET / HTTP/1.0", false},
-        ReadLineCase{"BareLf", "bare\nnext\n", "\n", net::maException, "bare", false},
-        ReadLineCase{"EmptyTerminatorIsLf", "x\r\nnext\n", "", net::maException, "x", false},
-        ReadLineCase{"OtherTerminatorKeepsCr", "a\r|next\n", "|", net::maException, "a\r", false},
-        ReadLineCase{"MaxLengthLineAccepted", X16384 + "\nnext\n", "\n", net::maException, X16384,
-                     false},
-        ReadLineCase{"OneMoreRaises", X16385 + "\nnext\n", "\n", net::maException, "", false},
-        ReadLineCase{"CrCountsSo16383PlusCrLfIsTheLongest", X16383 + "\r\nnext\n", "\n",
-                     net::maException, X16383, false},
-        ReadLineCase{"MaxLengthPlusCrLfRaises", X16384 + "\r\nnext\n", "\n", net::maException, "",
-                     false},
-        ReadLineCase{"UnterminatedOverlongRaises", X16385, "\n", net::maException, "", false},
-        ReadLineCase{"SplitReturnsTheFirstMaxLengthBytes", X16384 + "next\n", "\n", net::maSplit,
-                     X16384, true}),
-    [](const ::testing::TestParamInfo<ReadLineCase>& info) { return info.param.Name; });
+// A connection whose peer is a script: the chunks arrive one per receive,
+// then the peer ends its input.
+struct ScriptedConnection {
+  explicit ScriptedConnection(const std::vector<std::string>& chunks) : Peer(chunks) {
+    Conn.SetIOHandler(&Peer);
+  }
+  testsupport::ScriptedIOHandler Peer;  // outlives the connection
+  TNetTCPConnection Conn;
+};
 
-TEST_F(Connection, ReadLine_FindsATerminatorThatArrivesInTwoReceives) {
-  Pair.PeerSend("ab\r");
-  std::thread rest([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    Pair.PeerSend("\ncd\r\n");
-  });
-  std::string first = Conn.ReadLine("\r\n");
-  rest.join();
-  EXPECT_EQ(first, "ab");
-  EXPECT_EQ(Conn.ReadLine("\r\n"), "cd");
+// What the reader made of the input: the line, whether it was split, and
+// the next line; or the message of the error raised.
+std::string ReadLineOutcome(const ReadLineCase& c, const std::vector<std::string>& chunks) {
+  ScriptedConnection scripted(chunks);
+  TNetTCPConnection& conn = scripted.Conn;
+  conn.MaxLineAction = c.Action;
+  try {
+    const std::string line = conn.ReadLine(c.Terminator);
+    const bool split = conn.LineWasSplit;
+    return "line=" + line + (split ? " (split)" : "") + " next=" + conn.ReadLine();
+  } catch (const std::exception& error) {
+    return std::string("raised ") + base::ErrorClassName(error) + ": " + error.what();
+  }
+}
+
+class ReadLineSplits : public ::testing::TestWithParam<ReadLineCase> {};
+
+// However the input is cut into receives, even inside the terminator, the
+// reader finds the same line, split flag and rest as with the whole input.
+TEST_P(ReadLineSplits, SameResultWhereverTheInputIsCut) {
+  const ReadLineCase& c = GetParam();
+  const std::string expected =
+      c.Expected.empty() ? "raised ENetReadLnMaxLineLengthExceeded: Max line length exceeded."
+                         : "line=" + c.Expected + (c.Split ? " (split)" : "") + " next=next";
+  EXPECT_EQ(testsupport::SplitsThatDiffer(
+                c.Sent, expected,
+                [&](const std::vector<std::string>& chunks) { return ReadLineOutcome(c, chunks); }),
+            "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Connection, ReadLineSplits, ::testing::ValuesIn(kReadLineCases), CaseName);
+
+TEST(ConnectionReceives, ReadLine_FindsATerminatorThatArrivesInTwoReceives) {
+  ScriptedConnection scripted({"ab\r", "\ncd\r\n"});
+  EXPECT_EQ(scripted.Conn.ReadLine("\r\n"), "ab");
+  EXPECT_EQ(scripted.Peer.Receives(), 2);  // the terminator did span both
+  EXPECT_EQ(scripted.Conn.ReadLine("\r\n"), "cd");
 }
 
 TEST_F(Connection, ReadLine_PeerClosesMidLine_EmptyLineThenGracefulClose) {

@@ -10,16 +10,17 @@
 
 #include "net/NetErrors.h"
 #include "net/TNetServerIOHandlerSocket.h"
-#include "tests/net/LoopbackPair.h"
-#include "tests/net/TestClient.h"
+#include "tests/support/PortReservation.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/StartOnLoopback.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
 using net::TNetPeerThread;
 using net::TNetTCPServer;
-using testsupport::FreePort;
 using testsupport::MillisecondsSince;
-using testsupport::TestClient;
+using testsupport::RawClient;
 using testsupport::WaitUntil;
 
 // What the server's peer-thread events saw, recorded from any thread.
@@ -71,13 +72,7 @@ class ServerTest : public ::testing::Test {
   }
 
   // Activates the server on 127.0.0.1 and a port the system picks.
-  int Start() {
-    net::TNetSocketHandle& binding = Server.Bindings().Add();
-    binding.IP = "127.0.0.1";
-    binding.Port = 0;
-    Server.SetActive(true);
-    return binding.Port;
-  }
+  int Start() { return testsupport::StartOnLoopback(Server); }
 
   bool PeersGone() {
     return WaitUntil([this] { return Server.PeerThreads.IsEmpty(); });
@@ -108,7 +103,8 @@ TEST_F(ServerTest, Activation_EmptyBindingsListenOnDefaultPortOnEveryAddress) {
   EXPECT_EQ(Server.ReuseSocket, net::rsOSDependent);
   EXPECT_FALSE(Server.Active());
 
-  const int port = FreePort();
+  const testsupport::PortReservation reserved;
+  const int port = reserved.Port();
   RecordingIOHandler handler(Server);
   Server.SetIOHandler(&handler);
   Server.SetDefaultPort(port);
@@ -117,8 +113,8 @@ TEST_F(ServerTest, Activation_EmptyBindingsListenOnDefaultPortOnEveryAddress) {
   ASSERT_TRUE(Server.Active());
   EXPECT_EQ(handler.Seen, std::vector<std::string>{":" + std::to_string(port)});
   {
-    TestClient client(port);  // reachable through 127.0.0.1
-    client.Send("hi\r\n");
+    RawClient client(port);  // reachable through 127.0.0.1
+    EXPECT_TRUE(client.Send("hi\r\n"));
     EXPECT_EQ(client.ReadUntil("\r\n"), "echo hi\r\n");
   }
   Server.SetActive(false);
@@ -135,7 +131,8 @@ TEST_F(ServerTest, Activation_EmptyBindingsListenOnDefaultPortOnEveryAddress) {
 
 TEST_F(ServerTest, Activation_PortInUseRaisesBindErrorAndListensNowhere) {
   const int taken = Start();
-  const int free = FreePort();
+  const testsupport::PortReservation reserved;  // nobody else takes it meanwhile
+  const int free = reserved.Port();
   TNetTCPServer second;
   for (int port : {free, taken}) {
     net::TNetSocketHandle& binding = second.Bindings().Add();
@@ -157,8 +154,9 @@ TEST_F(ServerTest, Activation_PortInUseRaisesBindErrorAndListensNowhere) {
 }
 
 TEST_F(ServerTest, Loading_RecordsActiveUntilLoaded) {
+  const testsupport::PortReservation reserved;
   Server.BeginLoading();
-  Server.SetDefaultPort(FreePort());
+  Server.SetDefaultPort(reserved.Port());
   Server.SetActive(true);
   EXPECT_FALSE(Server.Active());
   EXPECT_EQ(Server.Bindings().Count(), 0);
@@ -203,8 +201,8 @@ TEST_F(ServerTest, Echo_HundredClientsAtOnceEachGetTheirOwnAnswer) {
   std::vector<std::thread> clients;
   for (int i = 0; i < kClients; ++i) {
     clients.emplace_back([&answers, port, i] {
-      TestClient client(port);
-      client.Send("client " + std::to_string(i) + "\r\n");
+      RawClient client(port);
+      EXPECT_TRUE(client.Send("client " + std::to_string(i) + "\r\n"));
       answers[static_cast<std::size_t>(i)] = client.ReadUntil("\r\n");
     });
   }
@@ -235,7 +233,7 @@ TEST_F(ServerTest, ListenerFailure_GoesToOnListenExceptionAndAcceptingGoesOn) {
   };
   const int port = Start();
   for (int i = 0; i < 2; ++i) {
-    TestClient client(port);
+    RawClient client(port);
     EXPECT_TRUE(client.ReadToClose());  // the half-made connection is freed
   }
   // The event fires just after the connection is freed.
@@ -263,18 +261,18 @@ TEST_P(MaxConnections, ThirdClientGetsTheReplyAndIsClosedThenAcceptingGoesOn) {
   Server.MaxConnectionReply.Text = GetParam().Text;
   Server.OnExecute = Echo;
   const int port = Start();
-  auto first = std::make_unique<TestClient>(port);
-  TestClient second(port);
+  auto first = std::make_unique<RawClient>(port);
+  RawClient second(port);
   ASSERT_TRUE(WaitUntil([&] { return Server.PeerThreads.Count() == 2; }));
 
-  TestClient third(port);
+  RawClient third(port);
   EXPECT_TRUE(third.ReadToClose());
   EXPECT_EQ(third.Take(), GetParam().Wire);
 
   first.reset();
   ASSERT_TRUE(WaitUntil([&] { return Server.PeerThreads.Count() == 1; }));
-  TestClient fourth(port);
-  fourth.Send("again\r\n");
+  RawClient fourth(port);
+  EXPECT_TRUE(fourth.Send("again\r\n"));
   EXPECT_EQ(fourth.ReadUntil("\r\n"), "echo again\r\n");
 }
 
@@ -301,7 +299,7 @@ TEST_F(ServerTest, Reset_ReportsSocketError10054AndThePeerThreadFreesItself) {
     closedAtDisconnect = !thread.PeerConnection()->IsConnected();
   };
   const int port = Start();
-  TestClient client(port);
+  RawClient client(port);
   ASSERT_TRUE(WaitUntil([&] { return connected.load(); }));
   client.Reset();
 
@@ -314,7 +312,7 @@ TEST_F(ServerTest, Reset_ReportsSocketError10054AndThePeerThreadFreesItself) {
 
 TEST_F(ServerTest, NoExecuteHandler_ReportsNoExecuteHandlerFoundAndCloses) {
   const int port = Start();
-  TestClient client(port);
+  RawClient client(port);
   EXPECT_TRUE(client.ReadToClose());
   ASSERT_TRUE(PeersGone());
   EXPECT_TRUE(Log.Contains("exception ENetNoExecuteSpecified: No execute handler found."));
@@ -323,9 +321,9 @@ TEST_F(ServerTest, NoExecuteHandler_ReportsNoExecuteHandlerFoundAndCloses) {
 TEST_F(ServerTest, Deactivation_ClosesIdleConnectionsWithinOneRound) {
   Server.OnExecute = Echo;
   const int port = Start();
-  std::vector<std::unique_ptr<TestClient>> clients;
+  std::vector<std::unique_ptr<RawClient>> clients;
   for (int i = 0; i < 3; ++i) {
-    clients.push_back(std::make_unique<TestClient>(port));
+    clients.push_back(std::make_unique<RawClient>(port));
   }
   ASSERT_TRUE(WaitUntil([&] { return Server.PeerThreads.Count() == 3; }));
   auto start = std::chrono::steady_clock::now();
@@ -359,7 +357,7 @@ TEST_F(ServerTest, Deactivation_StuckPeerRaisesTimeoutAndKeepsThreadManager) {
   };
   Server.TerminateWaitTime = 500;
   const int port = Start();
-  TestClient client(port);
+  RawClient client(port);
   ASSERT_TRUE(WaitUntil([&] { return inside.load(); }));
 
   auto start = std::chrono::steady_clock::now();
@@ -391,10 +389,7 @@ TEST_F(ServerTest, Destruction_WaitsForAPeerThatEndsLate) {
     gate.Wait();
   };
   server->OnDisconnect = [&](TNetPeerThread&) { disconnected = true; };
-  server->Bindings().Add().IP = "127.0.0.1";
-  server->Bindings().Item(0).Port = 0;
-  server->SetActive(true);
-  TestClient client(server->Bindings().Item(0).Port);
+  RawClient client(testsupport::StartOnLoopback(*server));
   ASSERT_TRUE(WaitUntil([&] { return inside.load(); }));
   std::thread opener([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -442,7 +437,7 @@ class CommandServer : public ServerTest {
 };
 
 TEST_F(CommandServer, LinesFireTheirCommandsAndGetTheirReplies) {
-  TestClient client(Start());
+  RawClient client(Start());
   EXPECT_EQ(client.ReadUntil("\r\n"), "220 Ready\r\n");
   const std::pair<std::string, std::string> exchanges[] = {
       {"helo", "250 Hello\r\n"},
@@ -452,10 +447,10 @@ TEST_F(CommandServer, LinesFireTheirCommandsAndGetTheirReplies) {
       {"FAIL", "500 boom\r\n"},
   };
   for (const auto& [line, reply] : exchanges) {
-    client.Send(line + "\r\n");
+    EXPECT_TRUE(client.Send(line + "\r\n"));
     EXPECT_EQ(client.ReadUntil(reply), reply) << line;
   }
-  client.Send("QUIT\r\n");
+  EXPECT_TRUE(client.Send("QUIT\r\n"));
   EXPECT_TRUE(client.ReadToClose());
   EXPECT_EQ(client.Take(), "221 Bye\r\n");
   ASSERT_TRUE(PeersGone());
@@ -466,8 +461,8 @@ TEST_F(CommandServer, LinesFireTheirCommandsAndGetTheirReplies) {
 
 TEST_F(ServerTest, UnknownCommandWithoutReply_RaisesNoCommandHandlerFound) {
   Server.CommandHandlers.Add().Command = "X";
-  TestClient client(Start());
-  client.Send("Y\r\n");
+  RawClient client(Start());
+  EXPECT_TRUE(client.Send("Y\r\n"));
   EXPECT_TRUE(client.ReadToClose());
   ASSERT_TRUE(PeersGone());
   EXPECT_TRUE(Log.Contains("exception ENetTCPServerError: No command handler found."));

@@ -8,7 +8,7 @@
 
 #include "net/NetErrors.h"
 #include "net/TNetThreadMgrDefault.h"
-#include "tests/net/TestClient.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

@@ -1,9 +1,14 @@
 // A temporary folder for one test, removed with everything in it when the
-// test ends, and small helpers to write files into it.
+// test ends, and small helpers to write files into it; also the folder of
+// the shared fixtures (FIXTURES_DIR, set by the test_support library).
+//
+// Threading: make and remove it on the test's thread; the paths may be used
+// from any thread while it exists.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include <unistd.h>

@@ -21,7 +21,6 @@
 #include <thread>
 
 #include "net/NetErrors.h"
-#include "tests/net/TestClient.h"
 #include "tests/support/TempDir.h"
 #include "ui/ErrorBox.h"
 #include "ui/TForm1.h"
@@ -33,6 +32,10 @@ using ui::TForm1;
 using ui::TForm2;
 
 namespace {
+
+// The windows' server listens on a port the system picks: no test here
+// connects to it, and suites running at the same time never compete.
+constexpr int kAnyPort = 0;
 
 // Answers the next modal message box: remembers its title and text, then
 // presses OK.
@@ -103,7 +106,7 @@ class WindowsTest : public QObject {
   void initTestCase() { std::setlocale(LC_ALL, "C"); }
 
   void mainWindowLayout() {
-    TForm1 form(testsupport::FreePort());
+    TForm1 form(kAnyPort);
     QCOMPARE(form.objectName(), QString("Form1"));
     QCOMPARE(form.windowTitle(), QString("Quorvane XXXX Java Uploader"));
     QCOMPARE(form.pos(), QPoint(259, 251));
@@ -176,7 +179,7 @@ class WindowsTest : public QObject {
 
   void addQueuesASuiteWhoseArchiveExists() {
     TempDir dir;
-    TForm1 form(testsupport::FreePort());
+    TForm1 form(kAnyPort);
     Choose(form, Suite(dir, "Game", "1.2"));
     form.AddButton->click();
     QCOMPARE(LogMessages(form), QStringList{"Midlet added to file list"});
@@ -197,7 +200,7 @@ class WindowsTest : public QObject {
 
   void addWithoutArchiveLogsAndQueuesNothing() {
     TempDir dir;
-    TForm1 form(testsupport::FreePort());
+    TForm1 form(kAnyPort);
     Choose(form, QString::fromStdString(dir.Write("Lonely.jad", "MIDlet-Name: L\n")));
     form.AddButton->click();
     QCOMPARE(LogMessages(form), QStringList{"JAR archive not found"});
@@ -206,7 +209,7 @@ class WindowsTest : public QObject {
   }
 
   void addCancelledDoesNothing() {
-    TForm1 form(testsupport::FreePort());
+    TForm1 form(kAnyPort);
     form.SetDialogRunner([](QFileDialog&) { return std::optional<QString>(); });
     form.AddButton->click();
     QCOMPARE(form.logbox->count(), 0);
@@ -214,7 +217,7 @@ class WindowsTest : public QObject {
 
   void typedNameWithoutExtensionTestsItsLastThreeCharactersReplaced() {
     TempDir dir;
-    TForm1 form(testsupport::FreePort());
+    TForm1 form(kAnyPort);
     dir.Write("gjar", "PK");  // the archive path made from ".../game"
     Choose(form, QString::fromStdString(dir.Path("game")));
     BoxCatcher box;
@@ -232,7 +235,7 @@ class WindowsTest : public QObject {
 
   void removeTakesTheCurrentRowsSuite() {
     TempDir dir;
-    TForm1 form(testsupport::FreePort());
+    TForm1 form(kAnyPort);
     for (const char* name : {"One", "Two", "Three"}) {
       Choose(form, Suite(dir, name, "1"));
       form.AddButton->click();
@@ -247,14 +250,14 @@ class WindowsTest : public QObject {
   }
 
   void removeOnAnEmptyQueueDoesNothing() {
-    TForm1 form(testsupport::FreePort());
+    TForm1 form(kAnyPort);
     form.RemoveButton->click();
     QCOMPARE(form.logbox->count(), 0);
     QCOMPARE(form.FileGrid->RowCount(), 2);
   }
 
   void aboutShowsOneWindowAndKeepsTypedText() {
-    TForm1 form(testsupport::FreePort());
+    TForm1 form(kAnyPort);
     TForm2 about;
     form.SetAboutWindow(&about);
     form.Button1->click();
@@ -271,7 +274,7 @@ class WindowsTest : public QObject {
 
   void updatesFromOtherThreadsArriveThroughTheEventLoop() {
     TempDir dir;
-    TForm1 form(testsupport::FreePort());
+    TForm1 form(kAnyPort);
     Choose(form, Suite(dir, "Game", "1"));
     form.AddButton->click();
     std::thread peer([&form] {
@@ -291,7 +294,7 @@ class WindowsTest : public QObject {
 
   void rowsShowWhatAHandsetWouldSay() {
     TempDir dir;
-    TForm1 form(testsupport::FreePort());
+    TForm1 form(kAnyPort);
     std::string fixtures = testsupport::FixturesDir() + "/opentty/";
     form.AddDescriptor(fixtures + "OpenTTY-J2ME.jad");
     // The same real suite with a descriptor that states one byte more.
@@ -325,7 +328,7 @@ class WindowsTest : public QObject {
 
   void droppedDescriptorsAreAddedOneByOne() {
     TempDir dir;
-    TForm1 form(testsupport::FreePort());
+    TForm1 form(kAnyPort);
     QString first = Suite(dir, "First", "1");
     QString second = Suite(dir, "Second", "2");
     QString other = QString::fromStdString(dir.Write("notes.txt", "hello"));

@@ -1,5 +1,9 @@
 // A window stand-in for the uploader core: it keeps the log lines and the
 // grid cells as plain containers.
+//
+// Threading: as the window, it is updated on the thread that drains the
+// core's dispatcher (the test's); only the count of drain requests may
+// change from other threads.
 #pragma once
 
 #include <atomic>

@@ -1,9 +1,17 @@
-// Test helpers: a listening binding on 127.0.0.1 (a port the system picks),
-// a client binding connected to it, and the accepted side as the handler of
-// a TNetTCPConnection. The peer (client) sends and reads raw bytes.
+// A TNetTCPConnection over a real loopback socket: a listening binding on
+// 127.0.0.1 (a port the system picks), a client binding (the peer)
+// connected to it, and the accepted side as the connection's handler. The
+// peer sends and reads raw bytes, or takes everything the connection wrote
+// once it closes. For what only sockets show (resets, signals, descriptor
+// numbers, closing from another thread) and for the exact bytes on the
+// wire; ScriptedIOHandler plays a peer without a socket. Also the steps
+// that make such a pair, for tests of the socket layer itself.
+//
+// Threading: the test's thread drives both ends; a test that blocks the
+// connection on one thread may use the peer (or close the connection's
+// socket) from another, as a server's shutdown does.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -76,16 +84,17 @@ class LoopbackPair {
 
   void PeerClose() { Peer.ReleaseSocket(); }
 
+  // Closes the connection and returns every byte that reached the peer, up
+  // to the close (or 2 s of silence): the exact bytes a response put on
+  // the wire.
+  std::string CloseAndReceive() {
+    Server.CloseConnection();
+    return PeerReceive(std::string::npos);
+  }
+
   net::TNetSocketHandle Listener;
   net::TNetSocketHandle Peer;
   net::TNetTCPConnection Server;
 };
-
-// Milliseconds since start.
-inline long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               start)
-      .count();
-}
 
 }  // namespace testsupport

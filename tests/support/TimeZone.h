@@ -1,5 +1,8 @@
 // Pins the process time zone (TZ) for one test and restores the previous one
-// when the test ends.
+// when the test ends; also the zones the tests pin.
+//
+// Threading: the zone is the process's: pin it on the test's thread while
+// no other thread reads local times.
 #pragma once
 
 #include <cstdlib>
