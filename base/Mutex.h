@@ -36,17 +36,21 @@ class CAPABILITY("mutex") Mutex {
   std::mutex Impl;
 };
 
-// Holds a Mutex from construction to the end of the scope.
-class SCOPED_CAPABILITY MutexLock {
+// Holds a lock (Mutex or RecursiveMutex) from construction to the end of
+// the scope.
+template <class Lockable>
+class SCOPED_CAPABILITY ScopedLock {
  public:
-  explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : Held(mutex) { Held.Lock(); }
-  ~MutexLock() RELEASE() { Held.Unlock(); }
-  MutexLock(const MutexLock&) = delete;
-  MutexLock& operator=(const MutexLock&) = delete;
+  explicit ScopedLock(Lockable& lock) ACQUIRE(lock) : Held(lock) { Held.Lock(); }
+  ~ScopedLock() RELEASE() { Held.Unlock(); }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
 
  private:
-  Mutex& Held;
+  Lockable& Held;
 };
+
+using MutexLock = ScopedLock<Mutex>;
 
 // Lets a thread that holds a Mutex sleep until another thread notifies it.
 // Each wait names the Mutex, which must be held: the wait gives it back while
@@ -97,16 +101,6 @@ class CAPABILITY("recursive mutex") RecursiveMutex {
   std::recursive_mutex Impl;
 };
 
-// Holds a RecursiveMutex from construction to the end of the scope.
-class SCOPED_CAPABILITY RecursiveMutexLock {
- public:
-  explicit RecursiveMutexLock(RecursiveMutex& mutex) ACQUIRE(mutex) : Held(mutex) { Held.Lock(); }
-  ~RecursiveMutexLock() RELEASE() { Held.Unlock(); }
-  RecursiveMutexLock(const RecursiveMutexLock&) = delete;
-  RecursiveMutexLock& operator=(const RecursiveMutexLock&) = delete;
-
- private:
-  RecursiveMutex& Held;
-};
+using RecursiveMutexLock = ScopedLock<RecursiveMutex>;
 
 }  // namespace base
