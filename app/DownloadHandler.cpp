@@ -1,5 +1,7 @@
 #include "app/DownloadHandler.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "app/DescriptorText.h"
@@ -17,13 +19,22 @@ constexpr const char* kNextAppPath = "/test/getNextApp.jad";
 
 void DownloadHandler::CommandGet(const http::TNetHTTPRequestInfo& request,
                                  http::TNetHTTPResponseInfo& response) {
-  if (request.RequestPath.find(".jad") != std::string::npos) {
+  const bool descriptor = request.RequestPath.find(".jad") != std::string::npos;
+  const bool question = !descriptor && request.RequestMethod == "HEAD";
+  if (descriptor) {
     ServeDescriptor(response);
+  } else if (question) {
+    DescribeArchive(response);
   } else {
     ServeArchive(response);
   }
   response.ContentType = request.RequestPath == kNextAppPath ? "text/vnd.sun.j2me.app-descriptor"
                                                              : "application/java-archive";
+  if (question) {
+    // The head goes out now; with no body left, the server sends nothing
+    // more.
+    response.SendHeader();
+  }
 }
 
 void DownloadHandler::ServeDescriptor(http::TNetHTTPResponseInfo& response) {
@@ -42,6 +53,17 @@ void DownloadHandler::ServeArchive(http::TNetHTTPResponseInfo& response) {
   // frees the stream once it has gone out.
   response.SetBodyStream(
       std::make_unique<base::TFileStream>(archivePath, base::FileShare::DenyAll));
+}
+
+// The length the GET would announce, read from the head suite's archive,
+// which must open as for a download. The file is opened without a lock, so a
+// download of the same archive going on meanwhile is not disturbed.
+void DownloadHandler::DescribeArchive(http::TNetHTTPResponseInfo& response) {
+  base::TFileStream archive(Core.HeadArchive(), base::FileShare::DenyNone);
+  const std::int64_t size = archive.Size();
+  if (size >= 0 && size <= std::numeric_limits<std::int32_t>::max()) {
+    response.SetContentLength(static_cast<std::int32_t>(size));
+  }
 }
 
 }  // namespace app

@@ -3,14 +3,17 @@
 
 #include <atomic>
 #include <clocale>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "app/Uploader.h"
 #include "app/UploaderHost.h"
 #include "http/TNetHTTPServer.h"
 #include "tests/support/FakeView.h"
 #include "tests/support/HandsetClient.h"
+#include "tests/support/HttpReply.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -110,3 +113,56 @@ TEST(ServedDownloads, RequestCutOffInsideAHeaderLineTakesNoSuite) {
 }
 
 }  // namespace
+
+// A HEAD for an archive asks what the GET would bring: the same head, no
+// body, and the suite stays queued for the GET that follows. Descriptors
+// and error answers keep their bodies.
+TEST(ServedDownloads, HeadForAnArchiveAnswersLikeTheGetAndTakesNoSuite) {
+  std::setlocale(LC_ALL, "C");
+  testsupport::TempDir dir;
+  testsupport::FakeView view;
+  app::UploaderHost host(view);
+  app::Uploader& core = host.Core();
+  host.Start("127.0.0.1", 0);
+  const int port = host.Port();
+  auto ask = [port](const std::string& method, const std::string& path) {
+    return testsupport::ParseReply(
+        testsupport::Exchange(port, method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+            .Bytes);
+  };
+
+  testsupport::HttpReply empty = ask("HEAD", "/test/A.jar");
+  EXPECT_EQ(empty.Status, 500);
+  EXPECT_EQ(empty.Body, "List index out of bounds (0)");
+
+  for (const char* name : {"A", "B"}) {
+    dir.Write(std::string(name) + ".jar", std::string("archive of ") + name);
+    dir.Write(std::string(name) + ".jad", std::string("MIDlet-Name: ") + name + "\n");
+    core.FileAdd(dir.Path(std::string(name) + ".jar"));
+  }
+  core.Dispatcher().Drain();
+  view.LogLines.clear();
+
+  const testsupport::HttpReply head = ask("HEAD", "/test/A.jar");
+  EXPECT_EQ(head.Status, 200);
+  EXPECT_EQ(head.Header("Content-Type"), "application/java-archive");
+  EXPECT_EQ(head.Header("Content-Length"), "12");
+  EXPECT_EQ(head.Body, "");
+  EXPECT_EQ(core.QueueCount(), 2u);
+  core.Dispatcher().Drain();
+  EXPECT_EQ(view.LogLines, std::vector<std::string>{});
+
+  const testsupport::HttpReply descriptor = ask("HEAD", "/test/getNextApp.jad");
+  EXPECT_EQ(descriptor.Body, "MIDlet-Name: A\r\n");
+
+  const testsupport::HttpReply get = ask("GET", "/test/A.jar");
+  EXPECT_EQ(get.Head, head.Head);
+  EXPECT_EQ(get.Body, "archive of A");
+  EXPECT_EQ(core.QueueEntries(), std::vector<std::string>{dir.Path("B.jar")});
+
+  std::filesystem::remove(dir.Path("B.jar"));
+  const testsupport::HttpReply missing = ask("HEAD", "/test/B.jar");
+  EXPECT_EQ(missing.Status, 500);
+  EXPECT_NE(missing.Body.find("Cannot open file"), std::string::npos) << missing.Body;
+  EXPECT_EQ(core.QueueCount(), 1u);
+}
