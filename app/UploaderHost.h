@@ -28,8 +28,6 @@ class TNetHTTPServer;
 
 namespace app {
 
-class UploaderView;
-
 class UploaderHost {
  public:
   // view must outlive the host.

@@ -20,21 +20,33 @@
 
 namespace {
 
-TEST(ServedDownloads, ConcurrentHandsetsGetEachSuiteExactlyOnce) {
-  std::setlocale(LC_ALL, "C");
-  constexpr int kSuites = 32;
+// The uploader's server host over a fake window, with suites queued from a
+// temporary folder.
+class ServedDownloads : public ::testing::Test {
+ protected:
+  void SetUp() override { std::setlocale(LC_ALL, "C"); }
+
+  // Queues suite <name> whose archive holds the bytes.
+  void Queue(const std::string& name, const std::string& archiveBytes) {
+    dir.Write(name + ".jar", archiveBytes);
+    dir.Write(name + ".jad", "MIDlet-Name: " + name + "\n");
+    core.FileAdd(dir.Path(name + ".jar"));
+  }
+
   testsupport::TempDir dir;
   testsupport::FakeView view;
-  app::UploaderHost host(view);
+  app::UploaderHost host{view};
   app::Uploader& core = host.Core();
+};
+
+TEST_F(ServedDownloads, ConcurrentHandsetsGetEachSuiteExactlyOnce) {
+  constexpr int kSuites = 32;
   std::map<std::string, int> suiteOf;  // archive bytes -> suite number
   for (int i = 0; i < kSuites; ++i) {
     std::string name = "S" + std::to_string(i);
     std::string bytes = "archive " + name + std::string(static_cast<std::size_t>(i) * 997, 'x');
     suiteOf[bytes] = i;
-    dir.Write(name + ".jar", bytes);
-    dir.Write(name + ".jad", "MIDlet-Name: " + name + "\n");
-    core.FileAdd(dir.Path(name + ".jar"));
+    Queue(name, bytes);
   }
 
   host.Start("127.0.0.1", 0);
@@ -84,15 +96,8 @@ TEST(ServedDownloads, ConcurrentHandsetsGetEachSuiteExactlyOnce) {
 
 // A handset whose input ends inside a header line has sent no request: its
 // archive request takes no suite, which stays for the next handset.
-TEST(ServedDownloads, RequestCutOffInsideAHeaderLineTakesNoSuite) {
-  std::setlocale(LC_ALL, "C");
-  testsupport::TempDir dir;
-  testsupport::FakeView view;
-  app::UploaderHost host(view);
-  app::Uploader& core = host.Core();
-  dir.Write("S.jar", "archive bytes");
-  dir.Write("S.jad", "MIDlet-Name: S\n");
-  core.FileAdd(dir.Path("S.jar"));
+TEST_F(ServedDownloads, RequestCutOffInsideAHeaderLineTakesNoSuite) {
+  Queue("S", "archive bytes");
 
   host.Start("127.0.0.1", 0);
   http::TNetHTTPServer& server = host.Server();
@@ -112,17 +117,10 @@ TEST(ServedDownloads, RequestCutOffInsideAHeaderLineTakesNoSuite) {
   EXPECT_EQ(reply.Body, "archive bytes");
 }
 
-}  // namespace
-
 // A HEAD for an archive asks what the GET would bring: the same head, no
 // body, and the suite stays queued for the GET that follows. Descriptors
 // and error answers keep their bodies.
-TEST(ServedDownloads, HeadForAnArchiveAnswersLikeTheGetAndTakesNoSuite) {
-  std::setlocale(LC_ALL, "C");
-  testsupport::TempDir dir;
-  testsupport::FakeView view;
-  app::UploaderHost host(view);
-  app::Uploader& core = host.Core();
+TEST_F(ServedDownloads, HeadForAnArchiveAnswersLikeTheGetAndTakesNoSuite) {
   host.Start("127.0.0.1", 0);
   const int port = host.Port();
   auto ask = [port](const std::string& method, const std::string& path) {
@@ -135,10 +133,8 @@ TEST(ServedDownloads, HeadForAnArchiveAnswersLikeTheGetAndTakesNoSuite) {
   EXPECT_EQ(empty.Status, 500);
   EXPECT_EQ(empty.Body, "List index out of bounds (0)");
 
-  for (const char* name : {"A", "B"}) {
-    dir.Write(std::string(name) + ".jar", std::string("archive of ") + name);
-    dir.Write(std::string(name) + ".jad", std::string("MIDlet-Name: ") + name + "\n");
-    core.FileAdd(dir.Path(std::string(name) + ".jar"));
+  for (const std::string name : {"A", "B"}) {
+    Queue(name, "archive of " + name);
   }
   core.Dispatcher().Drain();
   view.LogLines.clear();
@@ -166,3 +162,5 @@ TEST(ServedDownloads, HeadForAnArchiveAnswersLikeTheGetAndTakesNoSuite) {
   EXPECT_NE(missing.Body.find("Cannot open file"), std::string::npos) << missing.Body;
   EXPECT_EQ(core.QueueCount(), 1u);
 }
+
+}  // namespace

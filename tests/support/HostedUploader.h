@@ -50,7 +50,6 @@ class HostedUploader {
   // Queues the suites S0, S1, ... whose archives hold archiveBytes(i), then
   // starts the server as the window does.
   explicit HostedUploader(int suites, const ArchiveBytes& archiveBytes = DefaultArchive) {
-    Core.CreateQueue();
     for (int i = 0; i < suites; ++i) {
       const std::string archive = archiveBytes(i);
       const std::string name = "S" + std::to_string(i);
