@@ -23,6 +23,10 @@ std::string TrimRight(const std::string& text);
 // tabs only, as a descriptor's reader does).
 std::string TrimChars(const std::string& text, std::string_view characters);
 
+// The text with every CR and every LF made a blank, so it stays one line (of
+// a response head, or of the log).
+std::string SingleLine(std::string text);
+
 std::string UpperCase(std::string text);
 std::string LowerCase(std::string text);
 

@@ -1,9 +1,9 @@
 #include "http/TNetHTTPResponseInfo.h"
 
-#include <algorithm>
 #include <limits>
 #include <map>
 
+#include "base/TextHelpers.h"
 #include "http/HttpDates.h"
 #include "http/HttpErrors.h"
 
@@ -49,14 +49,6 @@ const std::map<std::int32_t, const char*>& ReasonPhrases() {
       {505, "HTTP version not supported"},
   };
   return phrases;
-}
-
-// A line of the response head as one line on the wire: a CR or LF inside it
-// would start a header line of its own.
-std::string SingleLine(std::string line) {
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  return line;
 }
 
 std::string HtmlPage(std::int32_t code, const std::string& phrase) {
@@ -175,18 +167,26 @@ void TNetHTTPResponseInfo::DeriveContentLength() {
 void TNetHTTPResponseInfo::WriteHead() {
   net::TNetTCPConnection& connection = *ClientConnection;
   connection.WriteLine(
-      SingleLine("HTTP/1.1 " + std::to_string(FResponseCode) + " " + ReasonPhrase));
+      base::SingleLine("HTTP/1.1 " + std::to_string(FResponseCode) + " " + ReasonPhrase));
   for (const std::string& line : HeaderLines.Strings()) {
-    connection.WriteLine(SingleLine(line));
+    connection.WriteLine(base::SingleLine(line));
   }
   for (int i = 0; i < ResponseCookies.Count(); ++i) {
     connection.WriteLine(
-        SingleLine("Set-Cookie: " + ResponseCookies.CookieAt(i).ServerCookieText()));
+        base::SingleLine("Set-Cookie: " + ResponseCookies.CookieAt(i).ServerCookieText()));
   }
   connection.WriteLine("");
 }
 
 void TNetHTTPResponseInfo::SendBody() {
+  // A Basic challenge still to be sent replaces any body with its page.
+  const bool challenge = !FHeaderSent && !BasicRealm.empty();
+  base::TStream* stream = BodyText.empty() && !challenge ? BodyStream() : nullptr;
+  if (stream != nullptr && OnBodySent) {
+    SendStreamBody(*stream);
+    ReleaseBodyStream();
+    return;
+  }
   const bool textSent = !FHeaderSent && SendHead(true);
   if (textSent) {
     // went out with the head
@@ -199,6 +199,26 @@ void TNetHTTPResponseInfo::SendBody() {
   }
   BodyText.clear();
   ReleaseBodyStream();
+}
+
+// The stream body (from its start) and its head, when not sent yet, with
+// OnBodySent told how far the body got.
+void TNetHTTPResponseInfo::SendStreamBody(base::TStream& stream) {
+  std::int64_t total = 0;
+  std::int64_t before = -1;  // the connection's count once the head is out
+  try {
+    total = stream.Size();
+    if (!FHeaderSent) {
+      SendHead(false);
+    }
+    before = ClientConnection->BytesSent();
+    ClientConnection->SendStream(stream, true, false, 0);
+  } catch (...) {
+    const std::int64_t sent = before < 0 ? 0 : ClientConnection->BytesSent() - before;
+    OnBodySent(sent, total, std::current_exception());
+    throw;
+  }
+  OnBodySent(total, total, nullptr);
 }
 
 void TNetHTTPResponseInfo::BuildHeaders() {

@@ -10,6 +10,11 @@
 // sent or the record goes; a stream given by pointer stays its owner's
 // (OwnsBodyStream false) and is only forgotten.
 //
+// OnBodySent, when set, hears how a stream body went: once it has gone in
+// full, or once its sending (the head's included) failed, with the bytes of
+// the body the connection took by then. It is not called for text bodies,
+// nor when the stream is never sent.
+//
 // Line breaks inside header values are written as blanks, so no value can
 // add lines of its own to the response head.
 //
@@ -17,6 +22,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +38,12 @@ class TNetHTTPSession;
 
 class TNetHTTPResponseInfo : public TNetResponseHeaderInfo {
  public:
+  // sent of total bytes of the stream body went out; failure is the error
+  // that ended the send, none when every byte went. Called on the
+  // connection thread before the error travels on; it must not raise.
+  using TBodySentEvent =
+      std::function<void(std::int64_t sent, std::int64_t total, std::exception_ptr failure)>;
+
   // Code 200 "OK", content type "text/html", server "NetLibrary/1.0", no
   // length; header lines are never folded.
   explicit TNetHTTPResponseInfo(net::TNetTCPConnection* connection);
@@ -81,11 +94,13 @@ class TNetHTTPResponseInfo : public TNetResponseHeaderInfo {
   std::string ReasonPhrase;
   // Not owned; none while sessions are off.
   TNetHTTPSession* CurrentSession = nullptr;
+  TBodySentEvent OnBodySent;
 
  private:
   void DeriveContentLength();
   bool SendHead(bool withText);
   void WriteHead();
+  void SendStreamBody(base::TStream& stream);
 
   std::int32_t FResponseCode = 200;
   bool FCloseAfterResponse = false;

@@ -60,6 +60,9 @@ class TNetTCPConnection : public TNetComponent {
   // The handler when it is a socket handler, else none.
   TNetIOHandlerSocket* SocketHandler() const NO_THREAD_SAFETY_ANALYSIS { return SocketIOHandler; }
   bool ClosedByPeer() const { return PeerClosed; }
+  // Bytes the I/O handler has taken for sending over the connection's life:
+  // the difference around a send says how far it got, also when it failed.
+  std::int64_t BytesSent() const { return SentCount; }
 
   // Reading. A timeout of -1 means ReadTimeout (0 there: no limit).
   // One wait and receive into InputQueue: the bytes added, 0 when the
@@ -151,6 +154,7 @@ class TNetTCPConnection : public TNetComponent {
   std::unique_ptr<TNetIOHandler> OwnedHandler GUARDED_BY(HandlerGuard);
   TNetIOHandlerSocket* SocketIOHandler GUARDED_BY(HandlerGuard) = nullptr;
   std::atomic<bool> PeerClosed{false};
+  std::int64_t SentCount = 0;  // the owning thread's
 };
 
 }  // namespace net

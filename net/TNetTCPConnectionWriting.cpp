@@ -85,6 +85,7 @@ void TNetTCPConnection::SendAll(const char* bytes, std::int64_t count) {
       }
       SharedStack().RaiseForError(error);
     }
+    SentCount += sent;
     AdvanceProgress(wmWrite, sent);
     done += sent;
   }

@@ -43,6 +43,22 @@ class HugeStream : public base::TStream {
   std::int64_t Size() override { return 3LL << 30; }
 };
 
+// A text stream whose reads fail once failAt bytes have been read.
+class FailingStream : public base::TStringStream {
+ public:
+  FailingStream(std::string text, std::int64_t failAt)
+      : base::TStringStream(std::move(text)), FailAt(failAt) {}
+  std::size_t Read(void* buffer, std::size_t count) override {
+    if (Position() >= FailAt) {
+      throw base::EReadError();
+    }
+    return base::TStringStream::Read(buffer, count);
+  }
+
+ private:
+  std::int64_t FailAt;
+};
+
 // A response as the connection cycle makes it: "Connection: close".
 struct Response {
   LoopbackPair pair;
@@ -298,6 +314,65 @@ TEST(TNetHTTPResponseInfo, HandlerLengthAndLocationKept) {
   response.info.Location = "/elsewhere";
   EXPECT_EQ(response.Send(), kHead200 + "Content-Type: text/html\r\nContent-Length: 5\r\n" +
                                  kServer + "Location: /elsewhere\r\n\r\nabc");
+}
+
+// OnBodySent hears how far a stream body went: all of it, the blocks
+// before a failing read, or nothing when the head could not go out.
+TEST(TNetHTTPResponseInfo, BodySentEventTellsHowFarTheStreamWent) {
+  struct Case {
+    const char* Name;
+    std::int64_t FailAt;  // -1: never
+    bool Closed;          // the connection is closed before the send
+    std::int64_t Sent;
+    bool Failed;
+  };
+  const std::int64_t size = 100000;
+  for (const Case& c :
+       {Case{"Whole", -1, false, size, false},
+        Case{"ReadFailsAfterTwoBlocks", 65536, false, 65536, true},
+        Case{"ReadFailsAtOnce", 0, false, 0, true}, Case{"HeadCannotGo", -1, true, 0, true}}) {
+    SCOPED_TRACE(c.Name);
+    Response response;
+    response.info.SetBodyStream(std::make_unique<FailingStream>(
+        std::string(static_cast<std::size_t>(size), 'b'), c.FailAt < 0 ? size + 1 : c.FailAt));
+    int calls = 0;
+    std::int64_t sent = -1;
+    std::int64_t total = -1;
+    bool failed = false;
+    response.info.OnBodySent = [&](std::int64_t s, std::int64_t t, std::exception_ptr failure) {
+      ++calls;
+      sent = s;
+      total = t;
+      failed = failure != nullptr;
+    };
+    if (c.Closed) {
+      response.pair.Server.CloseConnection();
+    }
+    if (c.Failed) {
+      EXPECT_ANY_THROW(response.info.SendBody());
+    } else {
+      EXPECT_NO_THROW(response.info.SendBody());
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(sent, c.Sent);
+    EXPECT_EQ(total, size);
+    EXPECT_EQ(failed, c.Failed);
+    if (!c.Closed) {
+      const std::string wire = response.pair.CloseAndReceive();
+      EXPECT_EQ(static_cast<std::int64_t>(wire.size() - wire.find("\r\n\r\n") - 4), c.Sent);
+    }
+  }
+}
+
+// A text body wins over the stream and is not a stream body: no event.
+TEST(TNetHTTPResponseInfo, BodySentEventIsNotForTextBodies) {
+  Response response;
+  bool called = false;
+  response.info.OnBodySent = [&](std::int64_t, std::int64_t, std::exception_ptr) { called = true; };
+  response.info.BodyText = "text";
+  response.info.SetBodyStream(std::make_unique<base::TStringStream>("stream"));
+  EXPECT_TRUE(response.Send().ends_with("\r\n\r\ntext"));
+  EXPECT_FALSE(called);
 }
 
 }  // namespace
