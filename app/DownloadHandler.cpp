@@ -1,21 +1,56 @@
 #include "app/DownloadHandler.h"
 
-#include <cstdint>
+#include <chrono>
+#include <filesystem>
 #include <limits>
-#include <memory>
+#include <system_error>
 
+#include "app/ArchiveBody.h"
+#include "app/ArchiveSend.h"
 #include "app/DescriptorText.h"
 #include "app/JADinfo.h"
 #include "app/Uploader.h"
 #include "base/TStream.h"
+#include "base/TextHelpers.h"
 #include "http/TNetHTTPRequestInfo.h"
 #include "http/TNetHTTPResponseInfo.h"
 
 namespace app {
 
 namespace {
+
 constexpr const char* kNextAppPath = "/test/getNextApp.jad";
+
+// The file name a request asks for: the last part of its path.
+std::string WantedName(const http::TNetHTTPRequestInfo& request) {
+  return BareFileName(request.RequestPath);
 }
+
+// A length too long for the header's 32-bit field is left out rather than
+// given wrong.
+void SetLength(http::TNetHTTPResponseInfo& response, std::int64_t length) {
+  if (length >= 0 && length <= std::numeric_limits<std::int32_t>::max()) {
+    response.SetContentLength(static_cast<std::int32_t>(length));
+  }
+}
+
+// 206 with the part's place in the archive.
+void MarkPart(http::TNetHTTPResponseInfo& response, const ByteSpan& span, std::int64_t size) {
+  response.SetResponseCode(206);
+  response.CustomHeaders.SetHeaderValue("Content-Range", "bytes " + std::to_string(span.First) +
+                                                             "-" + std::to_string(span.Last) + "/" +
+                                                             std::to_string(size));
+}
+
+// 416 with the archive's size, and no body.
+void AnswerUnsatisfiable(http::TNetHTTPResponseInfo& response, std::int64_t size) {
+  response.SetResponseCode(416);
+  response.ReasonPhrase = "Range Not Satisfiable";
+  response.CustomHeaders.SetHeaderValue("Content-Range", "bytes */" + std::to_string(size));
+  response.SetContentLength(0);
+}
+
+}  // namespace
 
 void DownloadHandler::CommandGet(const http::TNetHTTPRequestInfo& request,
                                  http::TNetHTTPResponseInfo& response) {
@@ -23,10 +58,8 @@ void DownloadHandler::CommandGet(const http::TNetHTTPRequestInfo& request,
   const bool question = !descriptor && request.RequestMethod == "HEAD";
   if (descriptor) {
     ServeDescriptor(response);
-  } else if (question) {
-    DescribeArchive(response);
   } else {
-    ServeArchive(response);
+    ServeArchive(request, response, question);
   }
   response.ContentType = request.RequestPath == kNextAppPath ? "text/vnd.sun.j2me.app-descriptor"
                                                              : "application/java-archive";
@@ -44,26 +77,126 @@ void DownloadHandler::ServeDescriptor(http::TNetHTTPResponseInfo& response) {
   response.BodyText = RewriteDescriptor(ReadDescriptorLines(descriptorPath), archivePath);
 }
 
-void DownloadHandler::ServeArchive(http::TNetHTTPResponseInfo& response) {
+// Picks the archive a request is for: a range of an archive handed out
+// lately that is not the head's is answered from it; everything else is the
+// head suite's, with the range kept only when it names the head's archive.
+void DownloadHandler::ServeArchive(const http::TNetHTTPRequestInfo& request,
+                                   http::TNetHTTPResponseInfo& response, bool question) {
+  std::optional<ByteRange> range = ByteRange::Parse(request.HeaderLines.HeaderValue("Range"));
+  if (range) {
+    const std::optional<std::string> head = Core.PeekHeadArchive();
+    if (head && BareFileName(*head) == WantedName(request)) {
+      // Nothing would be sent: the suite stays queued.
+      std::error_code error;
+      const auto size = static_cast<std::int64_t>(std::filesystem::file_size(*head, error));
+      if (!error && !range->Within(size)) {
+        AnswerUnsatisfiable(response, size);
+        return;
+      }
+    } else if (const std::optional<std::string> earlier = Handed.Find(WantedName(request))) {
+      ServeHandedOut(request, response, *earlier, *range, question);
+      return;
+    } else {
+      range.reset();
+    }
+  }
+  if (question) {
+    DescribeArchive(request, response, range);
+  } else {
+    TakeArchive(request, response, range);
+  }
+}
+
+void DownloadHandler::TakeArchive(const http::TNetHTTPRequestInfo& request,
+                                  http::TNetHTTPResponseInfo& response,
+                                  const std::optional<ByteRange>& range) {
   bool queueEmpty = false;
   std::string archivePath = Core.TakeHeadArchive(queueEmpty);
   Core.Log("Sending " + archivePath);
   Core.AfterRemoval(queueEmpty);
-  // Nobody else may open the archive while it is being sent; the response
-  // frees the stream once it has gone out.
-  response.SetBodyStream(
-      std::make_unique<base::TFileStream>(archivePath, base::FileShare::DenyAll));
+  // Nobody else may open the archive while it is being sent.
+  std::unique_ptr<base::TFileStream> file;
+  try {
+    file = std::make_unique<base::TFileStream>(archivePath, base::FileShare::DenyAll);
+  } catch (const std::exception& error) {
+    // Not a broken send: giving the suite back would stick the queue on it.
+    Core.Log("Sending failed: " + archivePath + " (" + base::SingleLine(error.what()) +
+             "); suite removed");
+    throw;
+  }
+  Handed.Remember(archivePath);
+  const std::int64_t size = file->Size();
+  std::optional<ByteSpan> span;
+  if (range && BareFileName(archivePath) == WantedName(request)) {
+    span = range->Within(size);  // none when the head changed under the range
+  }
+  if (span) {
+    MarkPart(response, *span, size);
+  }
+  SendArchive(request, response, std::move(file), span.value_or(ByteSpan{0, size - 1}), true);
+}
+
+// A part of an archive handed out before; the queue is not touched. The file
+// is read beside any other sending of it, which may still be going on.
+void DownloadHandler::ServeHandedOut(const http::TNetHTTPRequestInfo& request,
+                                     http::TNetHTTPResponseInfo& response,
+                                     const std::string& archivePath, const ByteRange& range,
+                                     bool question) {
+  auto file = std::make_unique<base::TFileStream>(archivePath, base::FileShare::DenyNone);
+  const std::int64_t size = file->Size();
+  const std::optional<ByteSpan> span = range.Within(size);
+  if (!span) {
+    AnswerUnsatisfiable(response, size);
+    return;
+  }
+  MarkPart(response, *span, size);
+  if (question) {
+    SetLength(response, span->Count());
+    return;
+  }
+  Core.Log("Sending " + archivePath + " (bytes " + std::to_string(span->First) + "-" +
+           std::to_string(span->Last) + " of " + std::to_string(size) + ")");
+  SendArchive(request, response, std::move(file), *span, false);
 }
 
 // The length the GET would announce, read from the head suite's archive,
 // which must open as for a download. The file is opened without a lock, so a
 // download of the same archive going on meanwhile is not disturbed.
-void DownloadHandler::DescribeArchive(http::TNetHTTPResponseInfo& response) {
+void DownloadHandler::DescribeArchive(const http::TNetHTTPRequestInfo& request,
+                                      http::TNetHTTPResponseInfo& response,
+                                      const std::optional<ByteRange>& range) {
   base::TFileStream archive(Core.HeadArchive(), base::FileShare::DenyNone);
   const std::int64_t size = archive.Size();
-  if (size >= 0 && size <= std::numeric_limits<std::int32_t>::max()) {
-    response.SetContentLength(static_cast<std::int32_t>(size));
+  std::optional<ByteSpan> span;
+  if (range && BareFileName(archive.FileName()) == WantedName(request)) {
+    span = range->Within(size);
   }
+  if (span) {
+    MarkPart(response, *span, size);
+  }
+  SetLength(response, span ? span->Count() : size);
+}
+
+// Hands the archive (or its span) to the response as its body, accounted
+// from here to the end of its sending.
+void DownloadHandler::SendArchive(const http::TNetHTTPRequestInfo& request,
+                                  http::TNetHTTPResponseInfo& response,
+                                  std::unique_ptr<base::TFileStream> file, const ByteSpan& span,
+                                  bool tookSuite) {
+  Transfer transfer;
+  transfer.Id = ++TransferCount;
+  transfer.ArchivePath = file->FileName();
+  transfer.ClientAddress = request.RemoteAddress;
+  transfer.UserAgent = request.UserAgent;
+  transfer.FirstByte = span.First;
+  transfer.BytesTotal = span.Count();
+  transfer.Started = std::chrono::system_clock::now();
+  auto account = std::make_shared<ArchiveSend>(Core, std::move(transfer), tookSuite);
+  response.SetBodyStream(std::make_unique<ArchiveBody>(
+      std::move(file), span, [account](std::int64_t sent) { account->Progress(sent); }));
+  response.OnBodySent = [account](std::int64_t sent, std::int64_t, std::exception_ptr failure) {
+    account->End(sent, failure);
+  };
 }
 
 }  // namespace app

@@ -3,10 +3,24 @@
 // the archive's bare file name (the queue stays as it is); any other path
 // gets the head suite's archive, and the suite leaves the queue.
 //
+// Every archive sent is accounted (see ArchiveSend): a send that breaks
+// before its last byte gives the suite back to the head of the queue, and
+// the window hears of each transfer as it goes.
+//
 // A HEAD for an archive path is a question, not a download: it gets the
 // head that the GET would get (status, type, the archive's length) and no
 // body, and leaves the queue and the log as they are. A HEAD for a
 // descriptor, and every error answer, are answered as for GET.
+//
+// Byte ranges: an archive request with one "Range: bytes=" range asks for
+// part of an archive. When its bare file name is that of the head suite's
+// archive, the request takes the suite as any download does and gets that
+// part (206, "Content-Range"). When the name is that of an archive handed
+// out lately (HandedOutArchives) and not the head's, it gets that part of
+// that archive, and the queue stays as it is. A range that holds no byte of
+// the archive gets 416 with "Content-Range: bytes */<size>" and takes
+// nothing. A range of any other name, a malformed range and several ranges
+// are ignored: the answer is the documented one, with no range headers.
 //
 // Every failure leaves as an error before the content type is set; the
 // server answers it with status 500 and the message. An empty queue (also
@@ -14,8 +28,22 @@
 //
 // Threading: called on connection threads, several at once. It reaches the
 // queue, the log and the grid only through the Uploader, whose lock and
-// main-thread hand-off make that safe; it keeps no state of its own.
+// main-thread hand-off make that safe; its own record of the archives handed
+// out has its own lock, and the transfer count is atomic.
 #pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/ByteRange.h"
+#include "app/HandedOutArchives.h"
+
+namespace base {
+class TFileStream;
+}
 
 namespace http {
 class TNetHTTPRequestInfo;
@@ -32,12 +60,25 @@ class DownloadHandler {
 
   void CommandGet(const http::TNetHTTPRequestInfo& request, http::TNetHTTPResponseInfo& response);
 
+  HandedOutArchives& HandedOut() { return Handed; }
+
  private:
   void ServeDescriptor(http::TNetHTTPResponseInfo& response);
-  void ServeArchive(http::TNetHTTPResponseInfo& response);
-  void DescribeArchive(http::TNetHTTPResponseInfo& response);
+  void ServeArchive(const http::TNetHTTPRequestInfo& request, http::TNetHTTPResponseInfo& response,
+                    bool question);
+  void TakeArchive(const http::TNetHTTPRequestInfo& request, http::TNetHTTPResponseInfo& response,
+                   const std::optional<ByteRange>& range);
+  void ServeHandedOut(const http::TNetHTTPRequestInfo& request,
+                      http::TNetHTTPResponseInfo& response, const std::string& archivePath,
+                      const ByteRange& range, bool question);
+  void DescribeArchive(const http::TNetHTTPRequestInfo& request,
+                       http::TNetHTTPResponseInfo& response, const std::optional<ByteRange>& range);
+  void SendArchive(const http::TNetHTTPRequestInfo& request, http::TNetHTTPResponseInfo& response,
+                   std::unique_ptr<base::TFileStream> file, const ByteSpan& span, bool tookSuite);
 
   Uploader& Core;
+  HandedOutArchives Handed;
+  std::atomic<std::uint64_t> TransferCount{0};
 };
 
 }  // namespace app

@@ -17,12 +17,25 @@ std::vector<std::string> UploadQueue::Entries() const {
   return Paths;
 }
 
+bool UploadQueue::Holds(const std::string& path) const {
+  return std::any_of(Paths.begin(), Paths.end(),
+                     [&](const std::string& entry) { return LocaleSameText(entry, path); });
+}
+
 bool UploadQueue::Add(const std::string& path) {
   base::MutexLock hold(Lock);
-  bool known = std::any_of(Paths.begin(), Paths.end(),
-                           [&](const std::string& entry) { return LocaleSameText(entry, path); });
+  const bool known = Holds(path);
   if (!known) {
     Paths.push_back(path);
+  }
+  return !known;
+}
+
+bool UploadQueue::PutFront(const std::string& path) {
+  base::MutexLock hold(Lock);
+  const bool known = Holds(path);
+  if (!known) {
+    Paths.insert(Paths.begin(), path);
   }
   return !known;
 }
@@ -42,6 +55,11 @@ std::string UploadQueue::Head() const {
     throw base::EListError(0);
   }
   return Paths.front();
+}
+
+std::optional<std::string> UploadQueue::PeekHead() const {
+  base::MutexLock hold(Lock);
+  return Paths.empty() ? std::nullopt : std::optional<std::string>(Paths.front());
 }
 
 std::string UploadQueue::TakeHead(bool& queueEmpty) {

@@ -7,6 +7,7 @@
 // hold, so two downloads never get the same suite.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,19 @@ class UploadQueue {
   // returns false (and changes nothing) for such a duplicate.
   bool Add(const std::string& path);
 
+  // Puts the path before every entry unless an entry equals it without
+  // regard to case; returns false (and changes nothing) for such a duplicate.
+  bool PutFront(const std::string& path);
+
   // Removes the entry at index; returns true when the queue is empty
   // afterwards. Raises base::EListError for an index outside the queue.
   bool RemoveAt(int index);
 
   // The head entry. Raises base::EListError(0) on an empty queue.
   std::string Head() const;
+
+  // The head entry; none on an empty queue.
+  std::optional<std::string> PeekHead() const;
 
   // Reads and removes the head; queueEmpty tells whether the queue is empty
   // afterwards. Raises base::EListError(0) on an empty queue.
@@ -38,6 +46,8 @@ class UploadQueue {
   void Clear();
 
  private:
+  bool Holds(const std::string& path) const REQUIRES(Lock);
+
   mutable base::Mutex Lock;
   std::vector<std::string> Paths GUARDED_BY(Lock);
 };

@@ -100,4 +100,18 @@ void Uploader::AfterRemoval(bool queueEmpty) {
   }
 }
 
+void Uploader::ReturnSuite(const std::string& archivePath) {
+  Queue.PutFront(archivePath);
+  try {
+    UpdateList();
+  } catch (...) {
+    // The queue holds the suite again; a descriptor that cannot be read
+    // keeps the grid from showing it until the next refresh that can.
+  }
+}
+
+void Uploader::ShowTransfer(const Transfer& transfer) {
+  Hand.Post([this, transfer] { View.ShowTransfer(transfer); });
+}
+
 }  // namespace app

@@ -15,12 +15,15 @@
 // waiting for the main thread (hand-offs are queued, not awaited).
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/MainThreadDispatcher.h"
 #include "app/SuiteCheck.h"
+#include "app/Transfer.h"
 #include "app/UploadQueue.h"
 #include "app/UploaderView.h"
 #include "base/Mutex.h"
@@ -57,9 +60,22 @@ class Uploader {
   // queue is empty.
   std::string HeadArchive() const;
   std::string TakeHeadArchive(bool& queueEmpty);
+  // The head suite's archive path, or none for an empty queue.
+  std::optional<std::string> PeekHeadArchive() const { return Queue.PeekHead(); }
   // The steps that follow a removal: "Midlet removed", refresh, and
   // "Midlet list is empty!" when queueEmpty.
   void AfterRemoval(bool queueEmpty);
+
+  // For the archive sends: puts a suite whose send broke back at the head of
+  // the queue, unless it is queued again already, and refreshes the grid.
+  // Never raises: a grid that cannot be refreshed stays as it was.
+  void ReturnSuite(const std::string& archivePath);
+  // Hands the state of an archive transfer to the view.
+  void ShowTransfer(const Transfer& transfer);
+  // Called before the server stops: sends that break from now on were
+  // cancelled by the stop, not failed.
+  void BeginShutdown() { Stopping = true; }
+  bool ShuttingDown() const { return Stopping; }
 
   std::size_t QueueCount() const { return Queue.Count(); }
   std::vector<std::string> QueueEntries() const { return Queue.Entries(); }
@@ -72,6 +88,7 @@ class Uploader {
   UploadQueue Queue;
   SuiteCheck Checker;       // predicts each row's handset verdict; caches by file stamps
   base::Mutex RefreshLock;  // serializes UpdateList, see above
+  std::atomic<bool> Stopping{false};
 };
 
 }  // namespace app

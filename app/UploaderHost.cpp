@@ -29,7 +29,11 @@ void UploaderHost::Start(const std::string& address, int port) {
 
 void UploaderHost::Stop() {
   // The server's destructor shuts down the way the window's does: stop
-  // listening, end every connection and wait for its thread.
+  // listening, end every connection and wait for its thread. Archives cut
+  // off by it count as cancelled.
+  if (HttpServer) {
+    TheCore.BeginShutdown();
+  }
   HttpServer.reset();
 }
 

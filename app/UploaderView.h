@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/SuiteCheck.h"
+#include "app/Transfer.h"
 
 namespace app {
 
@@ -26,6 +27,10 @@ class UploaderView {
   // an empty verdict text clears the row's note. Windows that show no notes
   // ignore it.
   virtual void SetGridRowVerdict(int /*row*/, const SuiteVerdict& /*verdict*/) {}
+  // The state of an archive being sent: when it starts, now and then while
+  // it goes (at most about ten times a second), and once when it has ended.
+  // Windows that show no transfers ignore it.
+  virtual void ShowTransfer(const Transfer& /*transfer*/) {}
   // Asks the main thread to call MainThreadDispatcher::Drain soon. Called
   // from any thread; must not wait for the main thread.
   virtual void RequestDrain() = 0;

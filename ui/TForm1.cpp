@@ -67,7 +67,9 @@ TForm1::TForm1(int serverPort) : Core(*this), RunDialog(RunModally) {
 
 TForm1::~TForm1() {
   // Connection threads log and refresh through this window: they must all
-  // have ended before any part of it goes.
+  // have ended before any part of it goes. Archives cut off by the stop
+  // count as cancelled, not failed.
+  Core.BeginShutdown();
   NetHTTPServer1.reset();
 }
 

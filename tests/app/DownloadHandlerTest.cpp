@@ -9,6 +9,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -51,21 +52,37 @@ class DownloadHandlerTest : public ::testing::Test {
     return dir.Path(name + ".jar");
   }
 
-  // Runs the handler for a path; the response is kept for inspection.
+  // Runs the handler for a path, then sends a stream body as the server
+  // does, to a client that takes every byte; the response is kept for
+  // inspection and the body sent in Sent.
   http::TNetHTTPResponseInfo& Request(const std::string& path) {
     http::TNetHTTPRequestInfo request;
     request.RequestPath = path;
     response = std::make_unique<http::TNetHTTPResponseInfo>(nullptr);
+    Sent.reset();
     handler.CommandGet(request, *response);
+    Sent = Deliver(*response);
     return *response;
   }
 
-  std::string Body() {
-    base::TStream* stream = response->BodyStream();
+  // The server's part after the handler: the stream body goes out whole and
+  // the response hears that it did.
+  static std::optional<std::string> Deliver(http::TNetHTTPResponseInfo& reply) {
+    base::TStream* stream = reply.BodyStream();
+    if (stream == nullptr) {
+      return std::nullopt;
+    }
     base::TStringStream bytes;
     bytes.CopyFrom(*stream, 0);
+    const auto size = static_cast<std::int64_t>(bytes.DataString().size());
+    if (reply.OnBodySent) {
+      reply.OnBodySent(size, size, nullptr);
+    }
+    reply.ReleaseBodyStream();
     return bytes.DataString();
   }
+
+  std::string Body() const { return Sent.value_or("(no body sent)"); }
 
   std::vector<std::string> Messages() const { return view.Messages(); }
 
@@ -74,6 +91,7 @@ class DownloadHandlerTest : public ::testing::Test {
   app::Uploader core{view};
   app::DownloadHandler handler{core};
   std::unique_ptr<http::TNetHTTPResponseInfo> response;
+  std::optional<std::string> Sent;
 };
 
 TEST_F(DownloadHandlerTest, DescriptorThenArchiveInstallsTheHeadSuite) {
@@ -84,7 +102,7 @@ TEST_F(DownloadHandlerTest, DescriptorThenArchiveInstallsTheHeadSuite) {
               "MIDlet-Name: Game\r\nMIDlet-Jar-URL: Game.jar\r\nMIDlet-Jar-Size: 1234\r\n");
     EXPECT_EQ(descriptor.ContentType, "text/vnd.sun.j2me.app-descriptor");
     EXPECT_EQ(descriptor.ResponseCode(), 200);
-    EXPECT_EQ(descriptor.BodyStream(), nullptr);
+    EXPECT_FALSE(Sent.has_value());
   }
   EXPECT_EQ(core.QueueCount(), 1u);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Sending " + dir.Path("Game.jad"),
@@ -94,7 +112,6 @@ TEST_F(DownloadHandlerTest, DescriptorThenArchiveInstallsTheHeadSuite) {
   auto& jar = Request("/test/Game.jar");
   EXPECT_EQ(jar.ContentType, "application/java-archive");
   EXPECT_TRUE(jar.BodyText.empty());
-  EXPECT_TRUE(jar.OwnsBodyStream());
   EXPECT_EQ(Body(), std::string("PK\0\x01\xff", 5));
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Sending " + archive, "Midlet removed",
                                                   "Midlet list is empty!"}));
@@ -122,7 +139,7 @@ TEST_F(DownloadHandlerTest, PathDecidesBranchAndContentType) {
     auto& served = Request(c.path);
     EXPECT_EQ(served.ContentType, c.contentType) << c.path;
     EXPECT_EQ(!served.BodyText.empty(), c.descriptor) << c.path;
-    EXPECT_EQ(served.BodyStream() != nullptr, !c.descriptor) << c.path;
+    EXPECT_EQ(Sent.has_value(), !c.descriptor) << c.path;
     EXPECT_EQ(core.QueueCount(), c.descriptor ? 1u : 0u) << c.path;
     core.CreateQueue();
   }
@@ -156,12 +173,17 @@ TEST_F(DownloadHandlerTest, MissingDescriptorFailsAfterTheSendingLine) {
   EXPECT_EQ(core.QueueCount(), 1u);
 }
 
-TEST_F(DownloadHandlerTest, MissingOrLockedArchiveStaysRemoved) {
+// An archive that cannot be opened is not a broken send: the suite stays
+// removed (or the queue would stick on it) and the log says why.
+TEST_F(DownloadHandlerTest, MissingOrLockedArchiveStaysRemovedAndTheLogSaysWhy) {
   std::string missing = Queue("Gone");
   std::string locked = Queue("Busy");
   std::filesystem::remove(missing);
   EXPECT_THROW(Request("/Gone.jar"), base::EFOpenError);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Sending " + missing, "Midlet removed"}));
+  const std::string gone = "Cannot open file \"" + missing + "\". No such file or directory";
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "Sending " + missing, "Midlet removed",
+                            "Sending failed: " + missing + " (" + gone + "); suite removed"}));
 
   view.LogLines.clear();
   int other = ::open(locked.c_str(), O_RDONLY);
@@ -174,8 +196,10 @@ TEST_F(DownloadHandlerTest, MissingOrLockedArchiveStaysRemoved) {
               "Cannot open file \"" + locked + "\". The file is in use by another program");
   }
   ::close(other);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Sending " + locked, "Midlet removed",
-                                                  "Midlet list is empty!"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "Sending " + locked, "Midlet removed", "Midlet list is empty!",
+                            "Sending failed: " + locked + " (Cannot open file \"" + locked +
+                                "\". The file is in use by another program); suite removed"}));
   EXPECT_EQ(core.QueueCount(), 0u);
   EXPECT_EQ(response->BodyStream(), nullptr);
 }
@@ -222,10 +246,9 @@ TEST_F(DownloadHandlerTest, ConcurrentArchiveRequestsServeEachSuiteOnce) {
       http::TNetHTTPResponseInfo reply(nullptr);
       try {
         handler.CommandGet(request, reply);
-        base::TStringStream bytes;
-        bytes.CopyFrom(*reply.BodyStream(), 0);
+        std::string bytes = Deliver(reply).value_or("");
         std::lock_guard hold(guard);
-        served.insert(bytes.DataString());
+        served.insert(bytes);
       } catch (const base::EListError&) {
         ++refused;
       }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -217,41 +218,73 @@ TEST(Faults, EveryPrefixOfARequestFollowedByEndOfInputIsAnsweredWholeOrClosed) {
   EXPECT_TRUE(StillServing(host));
 }
 
-TEST(Faults, ResetInTheMiddleOfAnArchiveLeavesTheSuiteRemovedAndTheFileReleased) {
-  // Archives far larger than the loopback's socket buffers, so that the
-  // server is still sending when the reset comes; the last one is small.
-  const std::vector<std::size_t> resetAfter = {0, 64 * 1024, 1024 * 1024, 4 * 1024 * 1024};
-  const int big = static_cast<int>(resetAfter.size());
-  HostedUploader host(big + 1, [big](int suite) {
-    return std::string(suite < big ? 24 * 1024 * 1024 : 1000, static_cast<char>('a' + suite));
+// A reset anywhere before the archive's last byte has gone gives the suite
+// back to the head of the queue, with a log line that says how far it got;
+// a reset after the last byte has gone changes nothing (the send had
+// completed). Either way nothing holds the archive afterwards.
+TEST(Faults, ResetDuringAnArchiveGivesTheSuiteBackAndReleasesTheFile) {
+  // Far larger than the loopback's socket buffers, so that the server is
+  // still sending when the reset comes.
+  const std::size_t size = 24 * 1024 * 1024;
+  HostedUploader host(2, [size](int suite) {
+    return std::string(suite == 0 ? size : 1000, static_cast<char>('a' + suite));
   });
+  const std::string big = host.ArchivePath(0);
+  const std::string head = "HTTP/1.1 200 OK\r\n";
+  const std::regex failed(
+      "Sending failed: " + big +
+      R"( \(Socket Error # \d+ [^()]+, (\d+) of 25165824 bytes\); queued again)");
 
-  for (int i = 0; i < big; ++i) {
+  for (std::size_t resetAfter : {std::size_t{0}, std::size_t{64 * 1024}, std::size_t{4 << 20}}) {
+    SCOPED_TRACE(resetAfter);
+    host.View.LogLines.clear();
     RawClient client(host.ConnectPort());
-    client.Send(GetRequest("/apps/S.jar"));
-    const std::string head = "HTTP/1.1 200 OK\r\n";
-    const std::string received = client.Read(head.size() + resetAfter[i]);
-    ASSERT_EQ(received.rfind(head, 0), 0u) << i;
+    client.Send(GetRequest("/apps/S0.jar"));
+    ASSERT_EQ(client.Read(head.size() + resetAfter).rfind(head, 0), 0u);
     client.Reset();
-  }
-  ASSERT_TRUE(WaitUntil([&] { return host.Connections() == 0; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return host.Connections() == 0; }, 10000));
 
-  // Each reset suite stays removed, and nothing holds its archive any more.
-  EXPECT_EQ(host.Core.QueueEntries(), std::vector<std::string>{host.ArchivePath(big)});
-  EXPECT_EQ(host.LogLinesEndingWith(" - Midlet removed"), big);
-  for (int i = 0; i < big; ++i) {
-    EXPECT_EQ(host.LogLinesEndingWith(" - Sending " + host.ArchivePath(i)), 1) << i;
-    EXPECT_NO_THROW(base::TFileStream(host.ArchivePath(i), base::FileShare::DenyAll)) << i;
+    EXPECT_EQ(host.Core.QueueEntries(), (std::vector<std::string>{big, host.ArchivePath(1)}));
+    host.Drain();
+    std::smatch match;
+    const std::string last = host.View.Messages().back();
+    ASSERT_TRUE(std::regex_match(last, match, failed)) << last;
+    EXPECT_LT(std::stoull(match[1]), size);
+    EXPECT_NO_THROW(base::TFileStream(big, base::FileShare::DenyAll));
   }
   // A send into a reset connection ends it with a socket error, if at all.
   for (const std::string& error : host.TakeErrors()) {
     EXPECT_EQ(error, "ENetSocketError");
   }
-  // The next handset gets the last suite whole.
-  const HttpReply last = ParseReply(Exchange(host.ConnectPort(), GetRequest("/apps/S.jar")).Bytes);
-  EXPECT_EQ(last.Status, 200);
-  EXPECT_TRUE(Whole(last));
-  EXPECT_EQ(last.Body, host.ArchiveBytesOf(big));
+
+  // Reset as soon as the last byte has arrived: the server had handed every
+  // byte over, so the download counts and the suite stays removed.
+  host.View.LogLines.clear();
+  {
+    RawClient client(host.ConnectPort());
+    client.Send(GetRequest("/apps/S0.jar"));
+    std::string received = client.Read(1);
+    while (received.find("\r\n\r\n") == std::string::npos && !client.ServerClosed()) {
+      received += client.Read(1);
+    }
+    const std::size_t whole = received.find("\r\n\r\n") + 4 + size;
+    if (received.size() < whole) {
+      received += client.Read(whole - received.size());
+    }
+    ASSERT_EQ(received.size(), whole);
+    client.Reset();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return host.Connections() == 0; }, 10000));
+  EXPECT_EQ(host.Core.QueueEntries(), std::vector<std::string>{host.ArchivePath(1)});
+  EXPECT_EQ(host.LogLinesEndingWith("queued again"), 0);
+  EXPECT_NO_THROW(base::TFileStream(big, base::FileShare::DenyAll));
+  host.TakeErrors();
+
+  // The next handset gets the next suite whole.
+  const HttpReply next = ParseReply(Exchange(host.ConnectPort(), GetRequest("/apps/S1.jar")).Bytes);
+  EXPECT_EQ(next.Status, 200);
+  EXPECT_TRUE(Whole(next));
+  EXPECT_EQ(next.Body, host.ArchiveBytesOf(1));
 }
 
 TEST(Faults, ClientThatShutsDownItsSendingSideStillGetsTheWholeResponse) {
