@@ -14,7 +14,7 @@ std::string ReasonOf(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& error) {
-    return base::SingleLine(error.what());
+    return base::OneLine(error.what());
   } catch (...) {
     return "unknown error";
   }

@@ -120,7 +120,7 @@ void DownloadHandler::TakeArchive(const http::TNetHTTPRequestInfo& request,
     file = std::make_unique<base::TFileStream>(archivePath, base::FileShare::DenyAll);
   } catch (const std::exception& error) {
     // Not a broken send: giving the suite back would stick the queue on it.
-    Core.Log("Sending failed: " + archivePath + " (" + base::SingleLine(error.what()) +
+    Core.Log("Sending failed: " + archivePath + " (" + base::OneLine(error.what()) +
              "); suite removed");
     throw;
   }

@@ -26,6 +26,9 @@ std::string TrimChars(const std::string& text, std::string_view characters);
 // The text with every CR and every LF made a blank, so it stays one line (of
 // a response head, or of the log).
 std::string SingleLine(std::string text);
+// The text with every line break (CR LF, a lone CR, a lone LF) made one
+// blank, for a message shown on one line.
+std::string OneLine(const std::string& text);
 
 std::string UpperCase(std::string text);
 std::string LowerCase(std::string text);

@@ -204,6 +204,37 @@ TEST_F(DownloadHandlerTest, MissingOrLockedArchiveStaysRemovedAndTheLogSaysWhy) 
   EXPECT_EQ(response->BodyStream(), nullptr);
 }
 
+// An answer that goes without its archive having been sent gives the suite
+// back to the head of the queue, unless the user has queued it again
+// meanwhile.
+TEST_F(DownloadHandlerTest, AnArchiveThatNeverLeftGoesBackUnlessQueuedAgain) {
+  const std::string a = Queue("A");
+  const std::string b = Queue("B");
+  for (const bool queuedAgain : {false, true}) {
+    SCOPED_TRACE(queuedAgain);
+    core.CreateQueue();
+    core.FileAdd(a);
+    core.FileAdd(b);
+    core.Dispatcher().Drain();
+    view.LogLines.clear();
+    {
+      http::TNetHTTPRequestInfo request;
+      request.RequestPath = "/A.jar";
+      http::TNetHTTPResponseInfo reply(nullptr);
+      handler.CommandGet(request, reply);
+      EXPECT_EQ(core.QueueEntries(), std::vector<std::string>{b});
+      if (queuedAgain) {
+        core.FileAdd(a);
+      }
+    }
+    EXPECT_EQ(core.QueueEntries(),
+              queuedAgain ? (std::vector<std::string>{b, a}) : (std::vector<std::string>{a, b}));
+    EXPECT_EQ(Messages().back(),
+              "Sending failed: " + a + " (not sent, 0 of 4 bytes); queued again");
+    EXPECT_EQ(view.Rows().front(), queuedAgain ? "B||1234" : "A||1234");
+  }
+}
+
 TEST_F(DownloadHandlerTest, UnreadableNextDescriptorFailsTheRefreshAfterRemoval) {
   std::string head = Queue("Head");
   Queue("Next");

@@ -1,5 +1,5 @@
-// A window stand-in for the uploader core: it keeps the log lines and the
-// grid cells as plain containers.
+// A window stand-in for the uploader core: it keeps the log lines, the
+// grid cells and the transfer updates as plain containers.
 //
 // Threading: as the window, it is updated on the thread that drains the
 // core's dispatcher (the test's); only the count of drain requests may
@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@ class FakeView : public app::UploaderView {
     }
   }
   void SetGridCell(int col, int row, const std::string& text) override { Cells[{col, row}] = text; }
+  void ShowTransfer(const app::Transfer& transfer) override { Transfers.push_back(transfer); }
   void RequestDrain() override { ++DrainRequests; }
 
   std::string Cell(int col, int row) const {
@@ -49,7 +51,19 @@ class FakeView : public app::UploaderView {
     return rows;
   }
 
+  // The updates of one transfer, in order.
+  std::vector<app::Transfer> TransferUpdates(std::uint64_t id) const {
+    std::vector<app::Transfer> updates;
+    for (const app::Transfer& transfer : Transfers) {
+      if (transfer.Id == id) {
+        updates.push_back(transfer);
+      }
+    }
+    return updates;
+  }
+
   std::vector<std::string> LogLines;
+  std::vector<app::Transfer> Transfers;
   std::map<std::pair<int, int>, std::string> Cells;
   int RowCount = 2;
   std::atomic<int> DrainRequests{0};

@@ -2,6 +2,7 @@
 // the error boxes and the hand-off of updates from other threads.
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFrame>
 #include <QMessageBox>
@@ -20,7 +21,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "http/TNetHTTPServer.h"
 #include "net/NetErrors.h"
+#include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
 #include "ui/ErrorBox.h"
 #include "ui/TForm1.h"
@@ -352,6 +355,28 @@ class WindowsTest : public QObject {
     refused.setAccepted(false);
     QApplication::sendEvent(&form, &refused);
     QVERIFY(!refused.isAccepted());
+  }
+
+  // Closing the window while a handset is half-way through an archive ends
+  // the transfer as cancelled and the window goes without waiting on it.
+  void closingTheWindowInTheMiddleOfAnArchiveEndsPromptly() {
+    TempDir dir;
+    dir.Write("Big.jar", std::string(8 * 1024 * 1024, 'b'));
+    dir.Write("Big.jad", "MIDlet-Name: Big\r\n");
+    auto form = std::make_unique<TForm1>(kAnyPort);
+    form->AddDescriptor(dir.Path("Big.jad"));
+    testsupport::RawClient client(form->NetHTTPServer1->Bindings().Item(0).Port);
+    client.Send("GET /test/Big.jar HTTP/1.1\r\n\r\n");
+    QVERIFY(client.Read(65536).starts_with("HTTP/1.1 200 OK\r\n"));
+    QCOMPARE(form->Uploader().QueueCount(), std::size_t{0});
+
+    form->Uploader().Dispatcher().Drain();
+    QElapsedTimer closing;
+    closing.start();
+    form.reset();  // the client still holds the connection, reading nothing
+    QVERIFY(closing.elapsed() < 5000);
+    client.Read();
+    QVERIFY(client.ServerClosed());
   }
 
   void errorTexts() {
