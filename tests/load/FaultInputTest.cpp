@@ -225,8 +225,8 @@ TEST(Faults, EveryPrefixOfARequestFollowedByEndOfInputIsAnsweredWholeOrClosed) {
 TEST(Faults, ResetDuringAnArchiveGivesTheSuiteBackAndReleasesTheFile) {
   // Far larger than the loopback's socket buffers, so that the server is
   // still sending when the reset comes.
-  const std::size_t size = 24 * 1024 * 1024;
-  HostedUploader host(2, [size](int suite) {
+  constexpr std::size_t size = 24 * 1024 * 1024;
+  HostedUploader host(2, [](int suite) {
     return std::string(suite == 0 ? size : 1000, static_cast<char>('a' + suite));
   });
   const std::string big = host.ArchivePath(0);
