@@ -120,6 +120,14 @@ class TNetCustomHTTPServer : public net::TNetTCPServer {
   // Milliseconds; 0 switches sessions off at activation.
   std::int32_t SessionTimeOut = 0;
   TNetRequestLimits RequestLimits;
+  // Time limits in ms; 0 (the default) for none. RequestTimeout: a request,
+  // head and body, must have arrived this long after the server began to
+  // wait for it, or the connection is closed without an answer (this also
+  // ends a kept-alive connection left idle). SendTimeout: a send may wait
+  // this long for the client to take a byte; past it the send fails with
+  // ENetWriteTimeout and the connection is closed.
+  int RequestTimeout = 0;
+  int SendTimeout = 0;
 
   TNetHTTPOtherEvent OnCommandOther;
   TNetHTTPInvalidSessionEvent OnInvalidSession;

@@ -2,6 +2,8 @@
 // the handler, write the response, and go on while the response keeps the
 // connection open.
 
+#include <chrono>
+
 #include "base/TextHelpers.h"
 #include "http/HttpErrors.h"
 #include "http/RequestDecoding.h"
@@ -37,6 +39,7 @@ void CloseAfterFailure(net::TNetTCPServerConnection& connection) {
 
 bool TNetCustomHTTPServer::ExecutePeer(net::TNetPeerThread& thread) {
   net::TNetTCPServerConnection& connection = *thread.PeerConnection();
+  connection.WriteTimeout = SendTimeout;
   try {
     bool closeFlag = !KeepAlive;
     do {
@@ -51,6 +54,12 @@ bool TNetCustomHTTPServer::ExecutePeer(net::TNetPeerThread& thread) {
   } catch (const net::ENetClosedSocket&) {
     CloseAfterFailure(connection);
     return true;
+  } catch (const net::ENetReadTimeout&) {
+    CloseAfterFailure(connection);
+    return true;  // the request took too long to arrive: the client is let go
+  } catch (const net::ENetWriteTimeout&) {
+    CloseAfterFailure(connection);
+    return true;  // the client took nothing for too long
   } catch (...) {
     CloseAfterFailure(connection);
     throw;
@@ -61,10 +70,15 @@ bool TNetCustomHTTPServer::ExecutePeer(net::TNetPeerThread& thread) {
 
 bool TNetCustomHTTPServer::ServeRequest(net::TNetPeerThread& thread,
                                         net::TNetTCPServerConnection& connection, bool closeFlag) {
+  if (RequestTimeout > 0) {
+    connection.SetReadDeadline(std::chrono::steady_clock::now() +
+                               std::chrono::milliseconds(RequestTimeout));
+  }
   const std::string line = connection.ReadLine();
   const TNetRequestLine parts = SplitRequestLine(line);
   if (!IsHandledMethod(parts.Method) || !OnCommandGet) {
     // Neither headers nor body of such a request are read.
+    connection.ClearReadDeadline();
     DispatchOther(thread, parts.Method, parts.Target, parts.Version);
     return closeFlag;
   }
@@ -74,6 +88,7 @@ bool TNetCustomHTTPServer::ServeRequest(net::TNetPeerThread& thread,
   request.RequestMethod = parts.Method;
   ReadRequestHeaders(connection, request, RequestLimits);
   ReadBody(thread, connection, request);
+  connection.ClearReadDeadline();
   DecodeRequestTarget(request, parts.Target, parts.Version, ParseParams);
 
   TNetHTTPResponseInfo response(&connection);

@@ -14,23 +14,8 @@ TNetHTTPSessionCleanerThread::~TNetHTTPSessionCleanerThread() {
   StopThread();
 }
 
-void TNetHTTPSessionCleanerThread::RequestTermination() {
-  TNetThread::RequestTermination();
-  base::MutexLock lock(WaitGuard);
-  WakeUp.NotifyAll();
-}
-
 void TNetHTTPSessionCleanerThread::RunStep() {
-  {
-    base::MutexLock lock(WaitGuard);
-    const auto turnEnd =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kTurnMilliseconds);
-    while (!Terminated()) {
-      if (!WakeUp.WaitUntil(WaitGuard, turnEnd)) {
-        break;  // the turn is over
-      }
-    }
-  }
+  PauseUnlessTerminated(std::chrono::milliseconds(kTurnMilliseconds));
   SessionList.DropStaleSessions(Terminated());
 }
 

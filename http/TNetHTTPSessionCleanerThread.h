@@ -6,12 +6,10 @@
 // wakes it at once instead of waiting for the turn to finish.
 //
 // Threading: made, ended and destroyed by the server's owner thread; the
-// loop runs on the thread itself. WaitGuard guards the sleep between turns
-// (the terminated flag it waits for is atomic). The list must outlive the
-// thread.
+// loop runs on the thread itself, pausing between turns in a way that a
+// termination request cuts short. The list must outlive the thread.
 #pragma once
 
-#include "base/Mutex.h"
 #include "http/TNetHTTPCustomSessionList.h"
 #include "net/TNetThread.h"
 
@@ -24,9 +22,6 @@ class TNetHTTPSessionCleanerThread : public net::TNetThread {
   explicit TNetHTTPSessionCleanerThread(TNetHTTPCustomSessionList& list);
   ~TNetHTTPSessionCleanerThread() override;
 
-  // Also wakes the thread from its sleep.
-  void RequestTermination() override;
-
  protected:
   // Sleeps one turn (or until asked to end), then drops the stale sessions,
   // or every session once asked to end.
@@ -36,8 +31,6 @@ class TNetHTTPSessionCleanerThread : public net::TNetThread {
 
  private:
   TNetHTTPCustomSessionList& SessionList;
-  base::Mutex WaitGuard;
-  base::CondVar WakeUp;
 };
 
 }  // namespace http

@@ -56,6 +56,7 @@ NET_ERROR_CLASS(ENetSilentException, ENetException);
 NET_ERROR_CLASS(ENetConnClosedGracefully, ENetSilentException);
 NET_ERROR_CLASS(ENetClosedSocket, ENetException);
 NET_ERROR_CLASS(ENetReadTimeout, ENetException);
+NET_ERROR_CLASS(ENetWriteTimeout, ENetException);
 NET_ERROR_CLASS(ENetReadLnMaxLineLengthExceeded, ENetException);
 NET_ERROR_CLASS(ENetTCPConnectionError, ENetException);
 NET_ERROR_CLASS(ENetObjectTypeNotSupported, ENetTCPConnectionError);
@@ -85,6 +86,7 @@ inline constexpr const char* kConnectionClosedGracefully = "Connection Closed Gr
 inline constexpr const char* kDisconnected = "Disconnected.";
 inline constexpr const char* kNotConnected = "Not Connected";
 inline constexpr const char* kReadTimeout = "Read Timeout";
+inline constexpr const char* kWriteTimeout = "Write Timeout";
 inline constexpr const char* kMaxLineLengthExceeded = "Max line length exceeded.";
 inline constexpr const char* kObjectTypeNotSupported = "Object type not supported.";
 inline constexpr const char* kNotEnoughDataInBuffer = "Not enough data in buffer.";

@@ -1,10 +1,23 @@
 #include "net/TNetListenerThread.h"
 
+#include "net/NetErrors.h"
+#include "net/SocketErrors.h"
 #include "net/TNetPeerThread.h"
 #include "net/TNetTCPServer.h"
 #include "net/TNetThreadMgr.h"
 
 namespace net {
+
+namespace {
+
+// A failure that lasts while the system lacks descriptors or memory.
+bool IsShortage(const std::exception& error) {
+  const auto* socketError = dynamic_cast<const ENetSocketError*>(&error);
+  return socketError != nullptr && (socketError->ErrorNumber == kErrTooManyFiles ||
+                                    socketError->ErrorNumber == kErrNoBufferSpace);
+}
+
+}  // namespace
 
 TNetListenerThread::TNetListenerThread(TNetTCPServer& server, TNetSocketHandle& binding)
     : TNetThread(true), ListenBinding(binding), OwnerServer(server) {}
@@ -68,6 +81,9 @@ bool TNetListenerThread::AcceptOne() {
     Discard(thread.release());
     connection.reset();
     OwnerServer.NotifyListenException(*this, error);
+    if (IsShortage(error)) {
+      PauseUnlessTerminated(kShortagePause);
+    }
   }
   return true;
 }

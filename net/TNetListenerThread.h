@@ -2,7 +2,10 @@
 // step waits for a connection, gives it a peer thread from the server's
 // thread manager and launches it, or, when MaxConnections peers already
 // run, sends MaxConnectionReply and closes it. A failure in a step goes to
-// the server's OnListenException and the listener goes on. When the
+// the server's OnListenException and the listener goes on; after a failed
+// accept for want of descriptors or memory it first pauses one listening
+// slice (cut short by a stop), since the connection still waiting would
+// make the next accept fail at once. When the
 // accept gives nothing (stopped, or the socket closed) the listener halts;
 // at its end it closes the listening socket.
 //
@@ -21,6 +24,8 @@ class TNetPeerThread;
 
 class TNetListenerThread : public TNetThread {
  public:
+  static constexpr std::chrono::milliseconds kShortagePause{100};
+
   // Created suspended.
   TNetListenerThread(TNetTCPServer& server, TNetSocketHandle& binding);
   ~TNetListenerThread() override;

@@ -2,6 +2,7 @@
 #include "net/TNetTCPConnection.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "net/NetErrors.h"
 #include "net/SocketErrors.h"
@@ -20,6 +21,7 @@ TNetTCPConnection::~TNetTCPConnection() {
 
 void TNetTCPConnection::SetIOHandler(TNetIOHandler* handler) {
   std::unique_ptr<TNetIOHandler> previous;
+  AppliedWriteTimeout = 0;  // a new channel has no limit set yet
   base::MutexLock lock(HandlerGuard);
   if (handler != OwnedHandler.get()) {
     previous = std::move(OwnedHandler);
@@ -29,6 +31,7 @@ void TNetTCPConnection::SetIOHandler(TNetIOHandler* handler) {
 }
 
 void TNetTCPConnection::SetIOHandler(std::unique_ptr<TNetIOHandler> handler) {
+  AppliedWriteTimeout = 0;
   base::MutexLock lock(HandlerGuard);
   Handler = handler.get();
   SocketIOHandler = dynamic_cast<TNetIOHandlerSocket*>(Handler);
@@ -103,6 +106,7 @@ void TNetTCPConnection::NotifyDisconnected() {
 }
 
 int TNetTCPConnection::ReceiveIntoBuffer(bool raiseIfClosed, int timeout, bool raiseOnTimeout) {
+  const bool bounded = ReadDeadline.has_value() && timeout == -1;
   if (timeout == -1) {
     timeout = ReadTimeout == 0 ? kWaitForever : ReadTimeout;
   }
@@ -115,8 +119,8 @@ int TNetTCPConnection::ReceiveIntoBuffer(bool raiseIfClosed, int timeout, bool r
   }
   int count = 0;
   do {
-    if (!IOHandler()->WaitReadable(timeout)) {
-      if (raiseOnTimeout) {
+    if (!IOHandler()->WaitReadable(bounded ? WaitWithinDeadline(timeout) : timeout)) {
+      if (raiseOnTimeout || (bounded && DeadlinePassed())) {
         throw ENetReadTimeout(kReadTimeout);
       }
       return -1;
@@ -125,6 +129,25 @@ int TNetTCPConnection::ReceiveIntoBuffer(bool raiseIfClosed, int timeout, bool r
     CheckClosed(raiseIfClosed, false);
   } while (count == 0 && IsConnected());
   return count;
+}
+
+// The wait a read may make: timeout, cut to what is left before the read
+// deadline. Raises ENetReadTimeout once the deadline has passed, even when
+// bytes are waiting: a client must not keep a request going by trickling.
+int TNetTCPConnection::WaitWithinDeadline(int timeout) const {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        *ReadDeadline - std::chrono::steady_clock::now())
+                        .count();
+  if (left <= 0) {
+    throw ENetReadTimeout(kReadTimeout);
+  }
+  const long long capped = std::min<long long>(left, INT_MAX);
+  return timeout == kWaitForever ? static_cast<int>(capped)
+                                 : static_cast<int>(std::min<long long>(timeout, capped));
+}
+
+bool TNetTCPConnection::DeadlinePassed() const {
+  return ReadDeadline && std::chrono::steady_clock::now() >= *ReadDeadline;
 }
 
 // One receive into ReceiveChunk, appended to InputQueue; returns the count.

@@ -14,9 +14,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -63,6 +65,13 @@ class TNetTCPConnection : public TNetComponent {
   // Bytes the I/O handler has taken for sending over the connection's life:
   // the difference around a send says how far it got, also when it failed.
   std::int64_t BytesSent() const { return SentCount; }
+
+  // A moment by which the reads that use ReadTimeout (a timeout of -1) must
+  // have their bytes: their waits end there, and such a read raises
+  // ENetReadTimeout once it has passed, however the bytes trickle in. None
+  // by default; a server sets one for the time a request may take to arrive.
+  void SetReadDeadline(std::chrono::steady_clock::time_point deadline) { ReadDeadline = deadline; }
+  void ClearReadDeadline() { ReadDeadline.reset(); }
 
   // Reading. A timeout of -1 means ReadTimeout (0 there: no limit).
   // One wait and receive into InputQueue: the bytes added, 0 when the
@@ -137,11 +146,17 @@ class TNetTCPConnection : public TNetComponent {
   int RecvBufferSize = kDefaultBufferSize;
   TNetSimpleBuffer ReceiveChunk;
   int SendBufferSize = kDefaultBufferSize;
+  // The longest a send on a socket may wait without the peer taking a byte,
+  // in ms (0: no limit); past it the write raises ENetWriteTimeout.
+  int WriteTimeout = 0;
   std::unique_ptr<TNetSimpleBuffer> WriteQueue;
   int WriteQueueThreshold = 0;
 
  private:
   int ReceiveOnce(bool raiseIfClosed);
+  int WaitWithinDeadline(int timeout) const;
+  bool DeadlinePassed() const;
+  void ApplyWriteTimeout();
   void FilterReceived(int& count);
   void SendAll(const char* bytes, std::int64_t count);
   void CopyQueuedTo(base::TStream& stream, std::int64_t& remaining);
@@ -155,6 +170,8 @@ class TNetTCPConnection : public TNetComponent {
   TNetIOHandlerSocket* SocketIOHandler GUARDED_BY(HandlerGuard) = nullptr;
   std::atomic<bool> PeerClosed{false};
   std::int64_t SentCount = 0;  // the owning thread's
+  std::optional<std::chrono::steady_clock::time_point> ReadDeadline;
+  int AppliedWriteTimeout = 0;  // what the socket was last told
 };
 
 }  // namespace net

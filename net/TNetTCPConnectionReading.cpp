@@ -156,19 +156,20 @@ void TNetTCPConnection::ReceiveBlocks(base::TStream& stream, std::int64_t& remai
   while (remaining > 0 && IsConnected()) {
     auto wanted = static_cast<std::size_t>(
         std::min<std::int64_t>(remaining, static_cast<std::int64_t>(block.size())));
-    std::size_t got = wanted;
     try {
       ReadBytes(block.data(), static_cast<std::int64_t>(wanted));
     } catch (const ENetConnClosedGracefully&) {
       if (!untilClosed) {
         throw;
       }
-      got = InputQueue.Length();  // below wanted, or ReadBytes had not failed
-      std::memcpy(block.data(), InputQueue.Memory(), got);
-      InputQueue.Consume(got);
+      // The end of the input. What arrived before it goes to the stream
+      // straight from the queue: when another thread closed the connection
+      // right after a receive, that can be more than a block.
+      CopyQueuedTo(stream, remaining);
+      return;
     }
-    stream.WriteBuffer(block.data(), got);
-    remaining -= static_cast<std::int64_t>(got);
+    stream.WriteBuffer(block.data(), wanted);
+    remaining -= static_cast<std::int64_t>(wanted);
   }
 }
 

@@ -1,6 +1,8 @@
 // The write operations of TNetTCPConnection: text, lines, byte blocks,
 // integers, streams and files, and the write queue.
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <climits>
@@ -72,6 +74,7 @@ void TNetTCPConnection::WriteBytes(const void* buffer, std::int64_t count, bool 
 
 // Offers the unsent rest to the handler until every byte is sent.
 void TNetTCPConnection::SendAll(const char* bytes, std::int64_t count) {
+  ApplyWriteTimeout();
   std::int64_t done = 0;
   while (done < count) {
     int offered = static_cast<int>(std::min<std::int64_t>(count - done, INT_MAX));
@@ -83,12 +86,29 @@ void TNetTCPConnection::SendAll(const char* bytes, std::int64_t count) {
       if (error == kErrShutdown || error == kErrConnectionAborted || error == kErrConnectionReset) {
         CloseSocketOnly();
       }
+      if (error == kErrWouldBlock && WriteTimeout > 0) {
+        throw ENetWriteTimeout(kWriteTimeout);  // the peer took nothing for that long
+      }
       SharedStack().RaiseForError(error);
     }
     SentCount += sent;
     AdvanceProgress(wmWrite, sent);
     done += sent;
   }
+}
+
+// Tells the socket how long a send may wait, when that changed.
+void TNetTCPConnection::ApplyWriteTimeout() {
+  if (WriteTimeout == AppliedWriteTimeout) {
+    return;
+  }
+  TNetIOHandlerSocket* handler = SocketHandler();
+  if (handler != nullptr && handler->Binding() != nullptr && handler->Binding()->HasSocket()) {
+    const int limit = std::max(0, WriteTimeout);
+    timeval wait{limit / 1000, static_cast<suseconds_t>(limit % 1000) * 1000};
+    handler->Binding()->SetOption(SOL_SOCKET, SO_SNDTIMEO, &wait, static_cast<int>(sizeof wait));
+  }
+  AppliedWriteTimeout = WriteTimeout;
 }
 
 void TNetTCPConnection::SendStream(base::TStream& stream, bool fromStart, bool countPrefix,

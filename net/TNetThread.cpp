@@ -58,9 +58,24 @@ void TNetThread::Halt() {
 }
 
 void TNetThread::RequestTermination() {
-  base::RecursiveMutexLock stop(StopLock);
-  StopFlag = true;
-  TerminatedFlag = true;
+  {
+    base::RecursiveMutexLock stop(StopLock);
+    StopFlag = true;
+    TerminatedFlag = true;
+  }
+  // Ends a pause; a parked thread goes on waiting while it stays suspended.
+  base::MutexLock state(StateGuard);
+  Wake.NotifyAll();
+}
+
+void TNetThread::PauseUnlessTerminated(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  base::MutexLock state(StateGuard);
+  while (!Terminated()) {
+    if (!Wake.WaitUntil(StateGuard, deadline)) {
+      return;
+    }
+  }
 }
 
 void TNetThread::TerminateAndWaitFor() {

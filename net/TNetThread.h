@@ -26,6 +26,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -81,6 +82,10 @@ class TNetThread {
   virtual void TerminateAndWaitFor();
   // Terminated, stop flag set, or suspended (also before its start).
   bool IsStopped();
+  // Waits up to timeout on the thread itself, returning at once when
+  // termination is asked for (before or during the wait): a pause that
+  // never holds up a stop.
+  void PauseUnlessTerminated(std::chrono::milliseconds timeout);
 
   // Starts the system thread on the first call, else wakes a parked one.
   void Resume();

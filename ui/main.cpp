@@ -4,9 +4,13 @@
 
 #include <clocale>
 
+#include "app/DescriptorLimit.h"
 #include "ui/Startup.h"
 
 int main(int argc, char** argv) {
+  // Before anything opens descriptors: connections are capped below the
+  // limit, and a higher one lets more handsets in at once.
+  app::RaiseDescriptorLimit();
   QApplication application(argc, argv);
   // The log's time format and the path comparison follow the user's locale.
   std::setlocale(LC_ALL, "");

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <stdexcept>
 
+#include "app/DescriptorLimit.h"
 #include "app/Uploader.h"
 #include "base/Exception.h"
 #include "http/TNetHTTPServer.h"
@@ -61,6 +62,25 @@ TEST(UploaderHost, GivesTheServerTheWindowsSettings) {
   EXPECT_TRUE(server.AutoStartSession);
   EXPECT_EQ(server.Greeting.NumericCode(), 0);
   EXPECT_EQ(server.ReplyExceptionCode, 0);
+  // The limits no handset comes near.
+  EXPECT_EQ(server.RequestTimeout, 60 * 1000);
+  EXPECT_EQ(server.SendTimeout, 120 * 1000);
+  EXPECT_EQ(server.RequestLimits.MaxBodySize, 1024 * 1024);
+  EXPECT_EQ(server.MaxConnections, app::ConnectionCap(app::DescriptorLimit()));
+  EXPECT_TRUE(static_cast<bool>(server.OnCreatePostStream));
+}
+
+// Connections stay below the descriptor limit less a reserve for the
+// window, its display and the suites' files, and never exceed 1000.
+TEST(UploaderHost, ConnectionCapKeepsAReserveBelowTheDescriptorLimit) {
+  struct Case {
+    long Limit;
+    int Cap;
+  };
+  for (const Case& c : {Case{1048576, 1000}, Case{20000, 1000}, Case{1065, 1000}, Case{1024, 959},
+                        Case{256, 191}, Case{66, 1}, Case{10, 1}}) {
+    EXPECT_EQ(app::ConnectionCap(c.Limit), c.Cap) << c.Limit;
+  }
 }
 
 TEST(UploaderHost, PortInUseRaisesTheBindErrorAndServesNothing) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <regex>
 #include <set>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ServerSettings.h"
 #include "base/TStream.h"
 #include "tests/support/HandsetClient.h"
 #include "tests/support/HostedUploader.h"
@@ -355,7 +358,7 @@ TEST(Faults, SecondPipelinedRequestGetsNoResponse) {
 TEST(Faults, PostWithoutLengthStreamingAGigabyteIsClosedAtTheBodyLimit) {
   HostedUploader host(1);
   const std::int64_t limit = host.Server().RequestLimits.MaxBodySize;
-  ASSERT_EQ(limit, 64 * 1024 * 1024);
+  ASSERT_EQ(limit, app::kMaxRequestBody);
   testsupport::ResetPeakRss();
   const long peakBefore = Measure().PeakRssKiB;
 
@@ -387,9 +390,39 @@ TEST(Faults, PostWithoutLengthStreamingAGigabyteIsClosedAtTheBodyLimit) {
   EXPECT_EQ(host.TakeErrors(), std::vector<std::string>{});
 }
 
+// Bodies are read past, not kept: clients that each send a body just under
+// the limit and hold back its last byte make the server hold next to
+// nothing of them.
+TEST(Faults, BodiesHeldBackJustUnderTheLimitCostNoMemory) {
+  HostedUploader host(1);
+  const std::int64_t limit = host.Server().RequestLimits.MaxBodySize;
+  const std::string body(static_cast<std::size_t>(limit - 1), 'b');
+  constexpr int kClients = 4;
+  std::vector<std::unique_ptr<RawClient>> clients;
+  const testsupport::ProcessStats before = Measure();
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<RawClient>(host.ConnectPort()));
+    clients.back()->Send("POST /test/getNextApp.jad HTTP/1.1\r\nContent-Length: " +
+                         std::to_string(limit) + "\r\n\r\n" + body);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return host.Connections() == kClients; }, 10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the bodies have arrived
+  const testsupport::ProcessStats held = Measure();
+  std::printf("[ measured ] resident growth with %d bodies of %lld bytes held back: %ld KiB\n",
+              kClients, static_cast<long long>(limit - 1), held.RssKiB - before.RssKiB);
+  if (!testsupport::kSanitized) {
+    EXPECT_LT(held.RssKiB - before.RssKiB, 4L * 1024);  // each body held would be over 1 MiB
+  }
+  for (auto& client : clients) {
+    client->Send("b");
+    EXPECT_TRUE(DescriptorAnswer(host, ParseReply(client->Read())));
+  }
+  EXPECT_EQ(host.TakeErrors(), std::vector<std::string>{});
+}
+
 // What one connection can make the process hold: a line of 16 KiB, a header
-// block of 1000 lines or 64 KiB, a body of 64 MiB. Many clients at the
-// limits at once, while others are served.
+// block of 1000 lines or 64 KiB, a body of 1 MiB (read past, not kept). Many
+// clients at the limits at once, while others are served.
 TEST(Faults, RequestLimitsHoldWithManyClientsAtThemAtOnce) {
   HostedUploader host(1);
   const std::int64_t limit = host.Server().RequestLimits.MaxBodySize;
@@ -420,7 +453,8 @@ TEST(Faults, RequestLimitsHoldWithManyClientsAtThemAtOnce) {
     threads.emplace_back([&] {
       const testsupport::StreamedBody body = testsupport::StreamBodyUntilClosed(
           host.ConnectPort(), "POST /a.jad HTTP/1.1\r\n\r\n", std::int64_t{1} << 30);
-      const bool right = body.Sent > limit && body.Sent < 2 * limit && body.Answer.empty();
+      const bool right =
+          body.Sent > limit && body.Sent < limit + 64 * 1024 * 1024 && body.Answer.empty();
       wrong += right ? 0 : 1;
     });
   }

@@ -225,6 +225,37 @@ TEST_F(Connection, ReceiveStream_UntilClosedTakesEveryByteIncludingQueuedOnes) {
   EXPECT_EQ(stream.Memory(), body);
 }
 
+// A peer whose channel is found closed right after a given receive, as when
+// another thread closes the connection (a server shutting down).
+class ClosingAfterReceive : public testsupport::ScriptedIOHandler {
+ public:
+  ClosingAfterReceive(const std::vector<std::string>& chunks, int closeAfter)
+      : ScriptedIOHandler(chunks), CloseAfter(closeAfter) {}
+  int ReceiveBytes(void* buffer, int length) override {
+    const int got = ScriptedIOHandler::ReceiveBytes(buffer, length);
+    if (Receives() == CloseAfter) {
+      CloseChannel();
+    }
+    return got;
+  }
+
+ private:
+  int CloseAfter;
+};
+
+// Two receives fill the queue beyond one block before the close is seen:
+// every byte still reaches the stream, and nothing is written past a block.
+TEST(ConnectionReceives, ReceiveStream_UntilClosedKeepsMoreThanABlockQueuedAtTheClose) {
+  const std::string first(20000, 'f');
+  const std::string second(32768, 's');
+  ClosingAfterReceive peer({first, second}, 2);
+  TNetTCPConnection conn;
+  conn.SetIOHandler(&peer);
+  base::TMemoryStream stream;
+  conn.ReceiveStream(&stream, -1, true);
+  EXPECT_EQ(stream.Memory(), first + second);
+}
+
 TEST_F(Connection, ReceiveStream_HugeAnnouncedCountReservesNothing) {
   Pair.PeerSend("0123456789");
   Pair.PeerClose();

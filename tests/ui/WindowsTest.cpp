@@ -371,10 +371,11 @@ class WindowsTest : public QObject {
     QCOMPARE(form->Uploader().QueueCount(), std::size_t{0});
 
     form->Uploader().Dispatcher().Drain();
+    const int allowed = form->NetHTTPServer1->TerminateWaitTime + 1000;
     QElapsedTimer closing;
     closing.start();
     form.reset();  // the client still holds the connection, reading nothing
-    QVERIFY(closing.elapsed() < 5000);
+    QVERIFY(closing.elapsed() < allowed);
     client.Read();
     QVERIFY(client.ServerClosed());
   }
