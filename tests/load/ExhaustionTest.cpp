@@ -212,7 +212,8 @@ TEST(Exhaustion, AConnectionWhoseThreadCannotStartIsClosedAndLeavesNothing) {
   }
   RefusedPeer::Refuse = false;
 
-  EXPECT_EQ(served.ListenErrors, 20);
+  // The listener reports each failure after the connection has gone.
+  EXPECT_TRUE(WaitUntil([&] { return served.ListenErrors == 20; }));
   EXPECT_EQ(served.Connections(), 0);
   EXPECT_EQ(served.Host.Server().ThreadMgr()->ManagedThreads.Count(), 0);
   EXPECT_TRUE(WaitUntil([&] { return Measure().Descriptors == before.Descriptors; }));
