@@ -1,5 +1,7 @@
 #include "app/DescriptorText.h"
 
+#include <string_view>
+
 #include "app/JADinfo.h"
 #include "base/TStream.h"
 #include "base/TStringList.h"
@@ -30,9 +32,28 @@ std::vector<std::string> ReadDescriptorLines(const std::string& descriptorPath) 
   return lines.Strings();
 }
 
+std::string ArchiveUrlOf(const std::string& archivePath) {
+  static constexpr std::string_view kSafe = "-._~!$&'()*+,;=@";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url;
+  for (const char c : BareFileName(archivePath)) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool letterOrDigit =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (letterOrDigit || kSafe.find(c) != std::string_view::npos) {
+      url += c;
+    } else {
+      url += '%';
+      url += kHex[byte >> 4];
+      url += kHex[byte & 0x0F];
+    }
+  }
+  return url;
+}
+
 std::string RewriteDescriptor(const std::vector<std::string>& lines,
                               const std::string& archivePath) {
-  const std::string replacement = "MIDlet-Jar-URL: " + BareFileName(archivePath);
+  const std::string replacement = "MIDlet-Jar-URL: " + ArchiveUrlOf(archivePath);
   std::string text;
   for (const std::string& line : lines) {
     text += AsciiUpper(line).find("MIDLET-JAR-URL:") != std::string::npos ? replacement : line;

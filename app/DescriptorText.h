@@ -16,9 +16,16 @@ namespace app {
 // base::EFOpenError ("Cannot open file "<path>". <system text>").
 std::vector<std::string> ReadDescriptorLines(const std::string& descriptorPath);
 
+// The archive's bare file name as a relative URL: every byte outside the
+// letters, digits and - . _ ~ ! $ & ' ( ) * + , ; = @ is written as %XX
+// (a blank as %20, "%" as %25, bytes from 0x80, control characters, and
+// ":" so that the name never reads as a URL scheme). A name of those
+// characters alone, as nearly every suite's is, stays as it is.
+std::string ArchiveUrlOf(const std::string& archivePath);
+
 // Replaces every line that holds "MIDLET-JAR-URL:" in any ASCII letter case
-// by "MIDlet-Jar-URL: <bare archive name>" and joins the lines, each ended by
-// CR LF.
+// by "MIDlet-Jar-URL: <archive URL>" (ArchiveUrlOf) and joins the lines,
+// each ended by CR LF.
 std::string RewriteDescriptor(const std::vector<std::string>& lines,
                               const std::string& archivePath);
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <limits>
 #include <system_error>
 
 #include "app/ArchiveBody.h"
@@ -24,14 +23,6 @@ constexpr const char* kNextAppPath = "/test/getNextApp.jad";
 // The file name a request asks for: the last part of its path.
 std::string WantedName(const http::TNetHTTPRequestInfo& request) {
   return BareFileName(request.RequestPath);
-}
-
-// A length too long for the header's 32-bit field is left out rather than
-// given wrong.
-void SetLength(http::TNetHTTPResponseInfo& response, std::int64_t length) {
-  if (length >= 0 && length <= std::numeric_limits<std::int32_t>::max()) {
-    response.SetContentLength(static_cast<std::int32_t>(length));
-  }
 }
 
 // 206 with the part's place in the archive.
@@ -151,7 +142,7 @@ void DownloadHandler::ServeHandedOut(const http::TNetHTTPRequestInfo& request,
   }
   MarkPart(response, *span, size);
   if (question) {
-    SetLength(response, span->Count());
+    response.SetContentLength(span->Count());
     return;
   }
   Core.Log("Sending " + archivePath + " (bytes " + std::to_string(span->First) + "-" +
@@ -174,7 +165,7 @@ void DownloadHandler::DescribeArchive(const http::TNetHTTPRequestInfo& request,
   if (span) {
     MarkPart(response, *span, size);
   }
-  SetLength(response, span ? span->Count() : size);
+  response.SetContentLength(span ? span->Count() : size);
 }
 
 // Hands the archive (or its span) to the response as its body, accounted

@@ -224,6 +224,14 @@ SuiteVerdict CheckSuiteFiles(const std::string& descriptorPath, const std::strin
         verdict, 906,
         "the descriptor's MIDlet-Jar-Size " + Quoted(stated) + " is not a number of bytes");
   }
+  // The server answers every request whose path holds ".jad" with the
+  // descriptor, so the handset would never get such an archive.
+  if (BareFileName(archivePath).find(".jad") != std::string::npos) {
+    return Reject(verdict, 907,
+                  "the archive's name " + Quoted(BareFileName(archivePath)) +
+                      " holds \".jad\", so the handset's request for it would get the "
+                      "descriptor again");
+  }
   std::int64_t size = 0;
   if (std::string problem = ArchiveSizeOf(archivePath, size); !problem.empty()) {
     return Reject(verdict, 907, problem);

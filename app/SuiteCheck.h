@@ -8,7 +8,9 @@
 //   906  the descriptor cannot be read, lacks MIDlet-Name, MIDlet-Version,
 //        MIDlet-Vendor, MIDlet-Jar-URL or MIDlet-Jar-Size, or its
 //        MIDlet-Jar-Size is not a number;
-//   907  the archive file cannot be read at all;
+//   907  the archive's file name holds ".jad" (the server would answer the
+//        request for it with the descriptor), or the archive file cannot be
+//        read at all;
 //   904  the archive's size in bytes differs from MIDlet-Jar-Size;
 //   907  the archive is not a readable ZIP/JAR or has no readable manifest;
 //   905  MIDlet-Name, MIDlet-Version or MIDlet-Vendor differ between the

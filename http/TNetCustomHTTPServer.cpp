@@ -3,7 +3,6 @@
 #include "http/TNetCustomHTTPServer.h"
 
 #include <chrono>
-#include <limits>
 #include <thread>
 
 #include "base/FileHandle.h"
@@ -185,10 +184,7 @@ std::int64_t TNetCustomHTTPServer::ServeFile(net::TNetPeerThread& thread,
     response.ContentType = MimeTable->TypeForFile(fileName);
   }
   const std::int64_t size = base::TFileStream(fileName, base::FileShare::DenyNone).Size();
-  // A file too long for the header's 32-bit length goes without one.
-  if (size <= std::numeric_limits<std::int32_t>::max()) {
-    response.SetContentLength(static_cast<std::int32_t>(size));
-  }
+  response.SetContentLength(size);
   response.SendHeader();
   return thread.PeerConnection()->SendFile(fileName, false);
 }

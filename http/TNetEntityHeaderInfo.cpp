@@ -26,7 +26,7 @@ TNetEntityHeaderInfo::TNetEntityHeaderInfo() {
   ResetEntityFields();
 }
 
-void TNetEntityHeaderInfo::SetContentLength(std::int32_t value) {
+void TNetEntityHeaderInfo::SetContentLength(std::int64_t value) {
   FContentLength = value;
   FContentLengthGiven = value >= 0;
 }

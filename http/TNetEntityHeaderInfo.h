@@ -43,8 +43,10 @@ class TNetEntityHeaderInfo {
   virtual void ResetFields();
 
   // -1 means not given. Setting it also records whether a length was given.
-  std::int32_t ContentLength() const { return FContentLength; }
-  void SetContentLength(std::int32_t value);
+  // Wide enough for any file; a length read from a header is still taken
+  // only up to 2147483647 (a larger one reads as not given).
+  std::int64_t ContentLength() const { return FContentLength; }
+  void SetContentLength(std::int64_t value);
   // True when ContentLength was last set to 0 or more.
   bool ContentLengthGiven() const { return FContentLengthGiven; }
 
@@ -78,7 +80,7 @@ class TNetEntityHeaderInfo {
   // "Expires" as a count of seconds from now, or as a date.
   base::TDateTime ParseExpires(const std::string& value) const;
 
-  std::int32_t FContentLength = -1;
+  std::int64_t FContentLength = -1;
   bool FContentLengthGiven = false;
 };
 

@@ -1,6 +1,5 @@
 #include "http/TNetHTTPResponseInfo.h"
 
-#include <limits>
 #include <map>
 
 #include "base/TextHelpers.h"
@@ -146,20 +145,17 @@ bool TNetHTTPResponseInfo::SendHead(bool withText) {
   return textToo;
 }
 
-// A length the handler set is sent as it stands. A stream too long for the
-// header's 32-bit length gets none rather than a wrong one.
+// A length the handler set is sent as it stands; otherwise the body's own,
+// however large.
 void TNetHTTPResponseInfo::DeriveContentLength() {
   if (ContentLength() != -1) {
     return;
   }
   if (!BodyText.empty()) {
-    if (BodyText.size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-      SetContentLength(static_cast<std::int32_t>(BodyText.size()));
-    }
+    SetContentLength(static_cast<std::int64_t>(BodyText.size()));
   } else if (base::TStream* stream = BodyStream()) {
-    const std::int64_t size = stream->Size();
-    if (size >= 0 && size <= std::numeric_limits<std::int32_t>::max()) {
-      SetContentLength(static_cast<std::int32_t>(size));
+    if (const std::int64_t size = stream->Size(); size >= 0) {
+      SetContentLength(size);
     }
   }
 }

@@ -65,4 +65,28 @@ TEST(RewriteDescriptor, RealSuiteKeepsEveryOtherLineByteForByte) {
   EXPECT_EQ(text.find("OpenTTY-J2ME.jar"), std::string::npos);
 }
 
+// Names of safe characters go out byte for byte; anything else is escaped,
+// so the handset always reads a valid relative URL.
+TEST(ArchiveUrlOf, EscapesEveryByteOutsideTheSafeSet) {
+  struct Case {
+    const char* Name;
+    const char* Url;
+  };
+  for (const Case& c : {
+           Case{"OpenTTY-J2ME.jar", "OpenTTY-J2ME.jar"},
+           Case{"a_b~c!$&'()*+,;=@.jar", "a_b~c!$&'()*+,;=@.jar"},
+           Case{"My Game.jar", "My%20Game.jar"},
+           Case{"100%.jar", "100%25.jar"},
+           Case{"Caf\xE9.jar", "Caf%E9.jar"},         // Latin-1
+           Case{"Caf\xC3\xA9.jar", "Caf%C3%A9.jar"},  // UTF-8
+           Case{"a:b.jar", "a%3Ab.jar"},              // never a scheme
+           Case{"a#b?c.jar", "a%23b%3Fc.jar"},
+           Case{"tab\there.jar", "tab%09here.jar"},
+       }) {
+    EXPECT_EQ(app::ArchiveUrlOf(std::string("/suites/") + c.Name), c.Url) << c.Name;
+  }
+  EXPECT_EQ(app::RewriteDescriptor({"MIDlet-Jar-URL: x"}, "/s/My Game.jar"),
+            "MIDlet-Jar-URL: My%20Game.jar\r\n");
+}
+
 }  // namespace

@@ -379,4 +379,20 @@ TEST(SuiteCheckCache, ManyThreadsGetTheSameVerdict) {
   EXPECT_LE(check.FileReads(), verdicts.size());
 }
 
+// The server answers every path holding ".jad" with the descriptor, so an
+// archive named like that never reaches the handset, however sound it is.
+TEST(SuiteCheck, AnArchiveWhoseNameHoldsJadIsRejected) {
+  TempDir dir;
+  const std::string fixtures = testsupport::FixturesDir() + "/opentty/";
+  fs::copy_file(fixtures + "OpenTTY-J2ME.jar", dir.Path("game.jad.jar"));
+  fs::copy_file(fixtures + "OpenTTY-J2ME.jad", dir.Path("game.jad.jad"));
+  const SuiteVerdict verdict =
+      app::CheckSuiteFiles(dir.Path("game.jad.jad"), dir.Path("game.jad.jar"));
+  EXPECT_EQ(verdict.Code, 907);
+  EXPECT_EQ(verdict.Reason, Rejected(907,
+                                     "the archive's name \"game.jad.jar\" holds \".jad\", "
+                                     "so the handset's request for it would get the "
+                                     "descriptor again"));
+}
+
 }  // namespace

@@ -40,7 +40,7 @@ class HugeStream : public base::TStream {
   std::size_t Read(void*, std::size_t) override { return 0; }
   std::size_t Write(const void*, std::size_t) override { return 0; }
   std::int64_t Seek(std::int64_t, base::SeekOrigin) override { return 0; }
-  std::int64_t Size() override { return 3LL << 30; }
+  std::int64_t Size() override { return 5LL << 30; }
 };
 
 // A text stream whose reads fail once failAt bytes have been read.
@@ -295,16 +295,18 @@ TEST(TNetHTTPResponseInfo, CookieLinesAndLineBreaksInValues) {
                                  kServer + "Set-Cookie: s=v X-Evil: 1; path=/\r\n\r\n");
 }
 
-TEST(TNetHTTPResponseInfo, StreamTooLongForTheLengthHeaderGetsNone) {
+TEST(TNetHTTPResponseInfo, StreamBeyondFourGigabytesGetsItsWholeLength) {
   TNetHTTPResponseInfo info(nullptr);
   HugeStream huge;
   info.SetBodyStream(&huge);
   LoopbackPair pair;
   info.ClientConnection = &pair.Server;
   info.SendHeader();
-  EXPECT_EQ(info.ContentLength(), -1);
+  EXPECT_EQ(info.ContentLength(), 5LL << 30);
   EXPECT_EQ(pair.CloseAndReceive(),
-            "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n" + kServer + "\r\n");
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+            "Content-Length: 5368709120\r\n" +
+                kServer + "\r\n");
 }
 
 TEST(TNetHTTPResponseInfo, HandlerLengthAndLocationKept) {
