@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/JADinfo.h"
+#include "app/TextFileReader.h"
 #include "base/TStream.h"
 #include "base/TStringList.h"
 
@@ -23,6 +24,7 @@ std::string AsciiUpper(std::string text) {
 
 std::vector<std::string> ReadDescriptorLines(const std::string& descriptorPath) {
   base::TFileStream file(descriptorPath, base::FileShare::DenyWrite);
+  RefuseOversizedDescriptor(descriptorPath, file.Size());
   base::TStringStream content;
   content.CopyFrom(file, 0);
   std::string text = content.DataString();

@@ -13,7 +13,8 @@ namespace app {
 // Reads a whole descriptor file as lines: CR LF, a lone CR and a lone LF each
 // end a line, a final terminator adds no empty line, a NUL byte ends the
 // text. The file is opened so that others may read but not write it. Raises
-// base::EFOpenError ("Cannot open file "<path>". <system text>").
+// base::EFOpenError ("Cannot open file "<path>". <system text>"), also for a
+// file larger than a descriptor can be.
 std::vector<std::string> ReadDescriptorLines(const std::string& descriptorPath);
 
 // The archive's bare file name as a relative URL: every byte outside the

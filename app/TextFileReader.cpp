@@ -11,10 +11,17 @@ constexpr int kCtrlZ = 26;
 constexpr std::size_t kBufferSize = 4096;
 }  // namespace
 
+void RefuseOversizedDescriptor(const std::string& path, std::int64_t size) {
+  if (size > kMaxDescriptorSize) {
+    throw base::EFOpenError(path, "Larger than 1 MiB, more than any descriptor");
+  }
+}
+
 TextFileReader::TextFileReader(const std::string& path) : Buffer(kBufferSize) {
   if (int error = File.OpenForReading(path, base::FileShare::DenyWrite); error != 0) {
     throw base::EInOutError(base::IoErrorCodeOf(error));
   }
+  RefuseOversizedDescriptor(path, File.Size());
 }
 
 int TextFileReader::PeekByte() {

@@ -7,16 +7,26 @@
 //
 // The file is opened read-only; others may read it but not write it while it
 // is open. Open and read failures raise EInOutError with the I/O error code.
+// A file larger than kMaxDescriptorSize is refused with EFOpenError: no
+// descriptor comes near it, and what is read must not be without end.
 //
 // Threading: one reader belongs to one thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/FileHandle.h"
 
 namespace app {
+
+inline constexpr std::int64_t kMaxDescriptorSize = 1024 * 1024;
+
+// Raises base::EFOpenError when a descriptor file of size bytes is larger
+// than kMaxDescriptorSize ("Cannot open file "<path>". Larger than 1 MiB,
+// more than any descriptor").
+void RefuseOversizedDescriptor(const std::string& path, std::int64_t size);
 
 class TextFileReader {
  public:

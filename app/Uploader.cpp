@@ -1,11 +1,40 @@
 #include "app/Uploader.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/JADinfo.h"
 #include "app/LocaleText.h"
+#include "app/TextFileReader.h"
+#include "base/Exception.h"
+#include "base/FileHandle.h"
+#include "base/TextHelpers.h"
 
 namespace app {
 
 namespace {
+
+// Raises for a suite that could never be served (see FileAdd).
+void RefuseUnservable(const std::string& archivePath) {
+  if (archivePath.find_first_of("\r\n") != std::string::npos) {
+    throw base::Exception("The file name holds a line break: " + base::OneLine(archivePath));
+  }
+  for (const std::string& path : {DescriptorPathOf(archivePath), archivePath}) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) {
+      continue;  // missing or unreachable: the documented checks report it
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+      throw base::EFOpenError(path, base::FileErrorText(base::kNotRegularFile));
+    }
+  }
+  std::error_code error;
+  const auto size = std::filesystem::file_size(DescriptorPathOf(archivePath), error);
+  if (!error) {
+    RefuseOversizedDescriptor(DescriptorPathOf(archivePath), static_cast<std::int64_t>(size));
+  }
+}
 
 std::tm LocalTimeNow() {
   std::time_t now = std::time(nullptr);
@@ -73,6 +102,7 @@ void Uploader::UpdateList() {
 }
 
 void Uploader::FileAdd(const std::string& archivePath) {
+  RefuseUnservable(archivePath);
   if (!Queue.Add(archivePath)) {
     Log("File already in list");
     return;

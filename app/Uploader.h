@@ -49,7 +49,11 @@ class Uploader {
   // the refresh at its row and its error propagates.
   void UpdateList();
   // Queues the archive path unless it is there already ("File already in
-  // list"), then refreshes the grid.
+  // list"), then refreshes the grid. A suite that could never be served is
+  // refused first, with nothing queued: a name holding a line break (it
+  // would break the descriptor served), a descriptor or archive that exists
+  // but is not a regular file, a descriptor larger than any descriptor.
+  // Missing files are queued as before; the refresh reports them.
   void FileAdd(const std::string& archivePath);
   // Removes the entry at a 0-based index, logs, refreshes, and logs again
   // when the queue became empty. Raises base::EListError outside the queue.

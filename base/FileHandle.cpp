@@ -38,16 +38,21 @@ int FileHandle::OpenForReading(const std::string& path, FileShare share) {
   if (path.empty()) {
     return ENOENT;
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a FIFO opened for reading would wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     return errno;
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+  const int type = ::fstat(fd, &info) != 0  ? errno
+                   : S_ISDIR(info.st_mode)  ? EISDIR
+                   : !S_ISREG(info.st_mode) ? kNotRegularFile
+                                            : 0;
+  if (type != 0) {
     ::close(fd);
-    return error;
+    return type;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // a plain descriptor from here
   if (share != FileShare::DenyNone) {
     int operation = (share == FileShare::DenyAll ? LOCK_EX : LOCK_SH) | LOCK_NB;
     if (::flock(fd, operation) != 0) {
@@ -94,6 +99,7 @@ int IoErrorCodeOf(int errnoValue) {
     case EPERM:
     case EISDIR:
     case EROFS:
+    case kNotRegularFile:
       return 5;  // access denied
     case EBADF:
       return 6;  // invalid handle
@@ -112,8 +118,9 @@ int IoErrorCodeOf(int errnoValue) {
 }
 
 std::string FileErrorText(int errnoValue) {
-  std::string text = errnoValue == EWOULDBLOCK ? "The file is in use by another program"
-                                               : std::strerror(errnoValue);
+  std::string text = errnoValue == EWOULDBLOCK       ? "The file is in use by another program"
+                     : errnoValue == kNotRegularFile ? "Not a regular file"
+                                                     : std::strerror(errnoValue);
   while (!text.empty() &&
          (text.back() == ' ' || text.back() == '.' || text.back() == '\r' || text.back() == '\n')) {
     text.pop_back();

@@ -19,6 +19,11 @@ namespace base {
 
 enum class FileShare { DenyNone, DenyWrite, DenyAll };
 
+// What OpenForReading returns for a path that is neither a regular file nor
+// a directory. No errno has this value; IoErrorCodeOf and FileErrorText
+// know it ("Not a regular file").
+inline constexpr int kNotRegularFile = 100000;
+
 class FileHandle {
  public:
   FileHandle() = default;
@@ -29,7 +34,9 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
 
   // Opens path read-only with the given sharing; returns 0 or an errno value.
-  // A directory is refused with EISDIR.
+  // Only regular files open: a directory is refused with EISDIR, anything
+  // else (a FIFO, a device, a socket) with kNotRegularFile, and opening
+  // never waits on such a file (a FIFO with no writer would block).
   int OpenForReading(const std::string& path, FileShare share);
 
   // Reads up to count bytes; returns the number read (0 at the end) or -1 with

@@ -1,10 +1,13 @@
 #include "app/Uploader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <clocale>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -228,6 +231,76 @@ TEST_F(UploaderTest, UpdatesFromOtherThreadsArriveInOrderOnTheMainThread) {
   core.Log("Main");
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Sending A", "Midlet removed", "Main"}));
   EXPECT_EQ(view.Rows(), std::vector<std::string>{"B|1.0|1"});
+}
+
+// A suite that could never be served is refused at Add with a clear
+// message and nothing queued; a missing descriptor is still queued, as
+// documented, and its refresh reports it.
+TEST_F(UploaderTest, AddRefusesSuitesThatCouldNeverBeServed) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* Name;
+    std::function<std::string()> Make;  // returns the archive path to add
+    std::string Message;                // empty: queued
+  };
+  const std::string fifoJad = dir.Path("Fifo.jad");
+  const std::string fifoJar = dir.Path("Pipe.jar");
+  const std::string folderJad = dir.Path("Folder.jad");
+  const std::string zeroJad = dir.Path("Zero.jad");
+  const std::string bigJad = dir.Path("Big.jad");
+  for (const Case& c : {
+           Case{"FifoDescriptor",
+                [&] {
+                  Suite("Fifo");
+                  fs::remove(fifoJad);
+                  ::mkfifo(fifoJad.c_str(), 0600);
+                  return dir.Path("Fifo.jar");
+                },
+                "Cannot open file \"" + fifoJad + "\". Not a regular file"},
+           Case{"FifoArchive",
+                [&] {
+                  Suite("Pipe");
+                  fs::remove(fifoJar);
+                  ::mkfifo(fifoJar.c_str(), 0600);
+                  return fifoJar;
+                },
+                "Cannot open file \"" + fifoJar + "\". Not a regular file"},
+           Case{"FolderDescriptor",
+                [&] {
+                  Suite("Folder");
+                  fs::remove(folderJad);
+                  fs::create_directory(folderJad);
+                  return dir.Path("Folder.jar");
+                },
+                "Cannot open file \"" + folderJad + "\". Not a regular file"},
+           Case{"DescriptorLinkedToADevice",
+                [&] {
+                  Suite("Zero");
+                  fs::remove(zeroJad);
+                  fs::create_symlink("/dev/zero", zeroJad);
+                  return dir.Path("Zero.jar");
+                },
+                "Cannot open file \"" + zeroJad + "\". Not a regular file"},
+           Case{"OversizedDescriptor",
+                [&] {
+                  Suite("Big");
+                  dir.Write("Big.jad", std::string(1024 * 1024 + 1, 'x'));
+                  return dir.Path("Big.jar");
+                },
+                "Cannot open file \"" + bigJad + "\". Larger than 1 MiB, more than any descriptor"},
+           Case{"LineBreakInTheName", [&] { return Suite("Two\nLines"); },
+                "The file name holds a line break: " + dir.Path("Two Lines.jar")},
+       }) {
+    SCOPED_TRACE(c.Name);
+    const std::string archive = c.Make();
+    try {
+      core.FileAdd(archive);
+      ADD_FAILURE() << "queued " << archive;
+    } catch (const base::Exception& error) {
+      EXPECT_EQ(error.message(), c.Message);
+    }
+    EXPECT_EQ(core.QueueCount(), 0u);
+  }
 }
 
 }  // namespace

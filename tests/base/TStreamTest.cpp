@@ -1,6 +1,7 @@
 #include "base/TStream.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -44,6 +45,28 @@ TEST(FileStream, OpenFailureNamesThePathAndTheSystemText) {
   } catch (const base::EFOpenError& error) {
     EXPECT_EQ(error.message(), "Cannot open file \"" + missing + "\". No such file or directory");
   }
+}
+
+// Only regular files open, and a FIFO with no writer does not hold the
+// opener up: it is refused at once, as a device or a folder is.
+TEST(FileStream, OnlyRegularFilesOpenAndNoneWaits) {
+  TempDir dir;
+  const std::string fifo = dir.Path("Game.jad");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string Path;
+    std::string Text;
+  };
+  for (const Case& c : {Case{fifo, "Not a regular file"}, Case{"/dev/zero", "Not a regular file"},
+                        Case{dir.Path(""), "Is a directory"}}) {
+    try {
+      TFileStream stream(c.Path, FileShare::DenyWrite);
+      ADD_FAILURE() << "opened " << c.Path;
+    } catch (const base::EFOpenError& error) {
+      EXPECT_EQ(error.message(), "Cannot open file \"" + c.Path + "\". " + c.Text);
+    }
+  }
+  EXPECT_EQ(base::IoErrorCodeOf(base::kNotRegularFile), 5);
 }
 
 TEST(FileStream, SharingModesKeepOtherOpenersOut) {
