@@ -104,7 +104,7 @@ void DownloadHandler::TakeArchive(const http::TNetHTTPRequestInfo& request,
   bool queueEmpty = false;
   std::string archivePath = Core.TakeHeadArchive(queueEmpty);
   Core.Log("Sending " + archivePath);
-  Core.AfterRemoval(queueEmpty);
+  Core.AfterTaking(queueEmpty);
   // Nobody else may open the archive while it is being sent.
   std::unique_ptr<base::TFileStream> file;
   try {

@@ -56,6 +56,10 @@ SuiteVerdict& Reject(SuiteVerdict& verdict, int code, const std::string& reason)
   return verdict;
 }
 
+std::string UnreadableText(const std::string& problem) {
+  return "the descriptor cannot be read (" + problem + ")";
+}
+
 // Why the descriptor cannot be read, or the empty text once attributes holds it.
 std::string ReadDescriptor(const std::string& path, AttributeList& attributes) {
   std::error_code error;
@@ -65,8 +69,8 @@ std::string ReadDescriptor(const std::string& path, AttributeList& attributes) {
   }
   try {
     attributes = ReadDescriptorAttributes(path);
-  } catch (const base::EInOutError& failure) {
-    return "the descriptor cannot be read (" + failure.message() + ")";
+  } catch (const base::Exception& failure) {  // an I/O error, or a file too large to read
+    return UnreadableText(failure.message());
   }
   return {};
 }
@@ -205,6 +209,11 @@ AttributeList ReadDescriptorAttributes(const std::string& descriptorPath) {
     }
   }
   return attributes;
+}
+
+SuiteVerdict UnreadableDescriptorVerdict(const std::string& problem) {
+  SuiteVerdict verdict;
+  return Reject(verdict, 906, UnreadableText(problem));
 }
 
 SuiteVerdict CheckSuiteFiles(const std::string& descriptorPath, const std::string& archivePath) {

@@ -59,6 +59,10 @@ struct SuiteVerdict {
 // base::EInOutError when the descriptor cannot be opened or read.
 AttributeList ReadDescriptorAttributes(const std::string& descriptorPath);
 
+// The verdict for a suite whose descriptor cannot be read, with the reason
+// the reader gave: 906, as the check itself says.
+SuiteVerdict UnreadableDescriptorVerdict(const std::string& problem);
+
 // Checks the suite's two files now, without a cache. Never throws for a bad
 // suite: files that cannot be read become 906 or 907 verdicts.
 SuiteVerdict CheckSuiteFiles(const std::string& descriptorPath, const std::string& archivePath);

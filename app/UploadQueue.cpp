@@ -57,6 +57,17 @@ std::string UploadQueue::Head() const {
   return Paths.front();
 }
 
+bool UploadQueue::Take(const std::string& path, bool& queueEmpty) {
+  base::MutexLock hold(Lock);
+  const auto found = std::find(Paths.begin(), Paths.end(), path);
+  const bool held = found != Paths.end();
+  if (held) {
+    Paths.erase(found);
+  }
+  queueEmpty = Paths.empty();
+  return held;
+}
+
 std::optional<std::string> UploadQueue::PeekHead() const {
   base::MutexLock hold(Lock);
   return Paths.empty() ? std::nullopt : std::optional<std::string>(Paths.front());

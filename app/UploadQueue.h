@@ -35,6 +35,11 @@ class UploadQueue {
   // The head entry. Raises base::EListError(0) on an empty queue.
   std::string Head() const;
 
+  // Removes the entry equal to path (byte for byte), wherever it stands;
+  // false when there is none. queueEmpty tells whether the queue is empty
+  // afterwards.
+  bool Take(const std::string& path, bool& queueEmpty);
+
   // The head entry; none on an empty queue.
   std::optional<std::string> PeekHead() const;
 

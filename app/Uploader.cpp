@@ -36,6 +36,19 @@ void RefuseUnservable(const std::string& archivePath) {
   }
 }
 
+// The suite served next among the entries (not empty): the first whose
+// descriptor opens as the readers open it, else the first.
+std::string ServedOf(const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) {
+    base::FileHandle descriptor;
+    if (descriptor.OpenForReading(DescriptorPathOf(entry), base::FileShare::DenyWrite) == 0 &&
+        descriptor.Size() <= kMaxDescriptorSize) {
+      return entry;
+    }
+  }
+  return entries.front();
+}
+
 std::tm LocalTimeNow() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -58,6 +71,12 @@ void Uploader::Log(const std::string& message) {
 }
 
 void Uploader::UpdateList() {
+  if (const std::optional<RefreshProblem> problem = Refresh()) {
+    std::rethrow_exception(problem->Error);
+  }
+}
+
+std::optional<Uploader::RefreshProblem> Uploader::Refresh() {
   base::MutexLock hold(RefreshLock);
   std::vector<std::string> entries = Queue.Entries();
   struct Row {
@@ -66,39 +85,43 @@ void Uploader::UpdateList() {
   };
   std::vector<Row> read;
   read.reserve(entries.size());
-  // The whole refresh reaches the window as one task, so a long queue costs
-  // one hand-off, not one per row. A descriptor that cannot be read still
-  // leaves the rows before it shown.
-  const bool blank = entries.empty();
-  const int rows = blank ? 2 : static_cast<int>(entries.size()) + 1;
-  auto show = [this, blank, rows, &read] {
-    Hand.Post([this, blank, rows, read = std::move(read)] {
-      View.SetGridRowCount(rows);
-      if (blank) {
-        for (int col = 0; col < 3; ++col) {
-          View.SetGridCell(col, 1, std::string());
-        }
-        View.SetGridRowVerdict(1, SuiteVerdict{});
-      }
-      for (std::size_t i = 0; i < read.size(); ++i) {
-        int row = static_cast<int>(i) + 1;
-        View.SetGridCell(0, row, read[i].Info.Name);
-        View.SetGridCell(1, row, read[i].Info.Version);
-        View.SetGridCell(2, row, read[i].Info.Size);
-        View.SetGridRowVerdict(row, read[i].Verdict);
-      }
-    });
-  };
-  try {
-    for (const std::string& entry : entries) {
+  std::optional<RefreshProblem> problem;
+  for (const std::string& entry : entries) {
+    try {
       JADinfo info = ReadJADinfo(entry);
       read.push_back(Row{std::move(info), Checker.Check(entry)});
+    } catch (const std::exception& error) {
+      // A row of its own that says why; the rows after it are read as usual.
+      const std::string descriptor = DescriptorPathOf(entry);
+      read.push_back(Row{JADinfo{BareFileName(descriptor), {}, {}},
+                         UnreadableDescriptorVerdict(base::OneLine(error.what()))});
+      if (!problem) {
+        problem = RefreshProblem{descriptor, std::current_exception()};
+      }
     }
-  } catch (...) {
-    show();
-    throw;
   }
-  show();
+  // The whole refresh reaches the window as one task, so a long queue costs
+  // one hand-off, not one per row.
+  const bool blank = entries.empty();
+  const int rows = blank ? 2 : static_cast<int>(entries.size()) + 1;
+  Hand.Post([this, blank, rows, read = std::move(read), entries = std::move(entries)]() mutable {
+    View.SetGridRowCount(rows);
+    if (blank) {
+      for (int col = 0; col < 3; ++col) {
+        View.SetGridCell(col, 1, std::string());
+      }
+      View.SetGridRowVerdict(1, SuiteVerdict{});
+    }
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      int row = static_cast<int>(i) + 1;
+      View.SetGridCell(0, row, read[i].Info.Name);
+      View.SetGridCell(1, row, read[i].Info.Version);
+      View.SetGridCell(2, row, read[i].Info.Size);
+      View.SetGridRowVerdict(row, read[i].Verdict);
+    }
+    Shown = std::move(entries);
+  });
+  return problem;
 }
 
 void Uploader::FileAdd(const std::string& archivePath) {
@@ -114,12 +137,54 @@ void Uploader::FileRemove(int index) {
   AfterRemoval(Queue.RemoveAt(index));
 }
 
+void Uploader::RemoveShownRow(int row) {
+  if (row < 1 || static_cast<std::size_t>(row) > Shown.size()) {
+    return;
+  }
+  bool queueEmpty = false;
+  if (Queue.Take(Shown[static_cast<std::size_t>(row) - 1], queueEmpty)) {
+    AfterRemoval(queueEmpty);
+  }
+}
+
 std::string Uploader::HeadArchive() const {
-  return Queue.Head();
+  const std::vector<std::string> entries = Queue.Entries();
+  if (entries.empty()) {
+    throw base::EListError(0);
+  }
+  return ServedOf(entries);
+}
+
+std::optional<std::string> Uploader::PeekHeadArchive() const {
+  const std::vector<std::string> entries = Queue.Entries();
+  return entries.empty() ? std::nullopt : std::optional<std::string>(ServedOf(entries));
 }
 
 std::string Uploader::TakeHeadArchive(bool& queueEmpty) {
-  return Queue.TakeHead(queueEmpty);
+  for (;;) {
+    const std::string served = HeadArchive();
+    if (Queue.Take(served, queueEmpty)) {
+      return served;
+    }
+    // Another download or a Remove took it meanwhile: look again.
+  }
+}
+
+void Uploader::AfterTaking(bool queueEmpty) {
+  Log("Midlet removed");
+  if (const std::optional<RefreshProblem> problem = Refresh()) {
+    std::string reason = "unknown error";
+    try {
+      std::rethrow_exception(problem->Error);
+    } catch (const std::exception& error) {
+      reason = base::OneLine(error.what());
+    } catch (...) {
+    }
+    Log("Descriptor not readable: " + problem->DescriptorPath + " (" + reason + ")");
+  }
+  if (queueEmpty) {
+    Log("Midlet list is empty!");
+  }
 }
 
 void Uploader::AfterRemoval(bool queueEmpty) {
@@ -133,10 +198,9 @@ void Uploader::AfterRemoval(bool queueEmpty) {
 void Uploader::ReturnSuite(const std::string& archivePath) {
   Queue.PutFront(archivePath);
   try {
-    UpdateList();
+    Refresh();  // a descriptor that cannot be read has its row; nothing to raise
   } catch (...) {
-    // The queue holds the suite again; a descriptor that cannot be read
-    // keeps the grid from showing it until the next refresh that can.
+    // Out of memory: the grid catches up with the next refresh.
   }
 }
 

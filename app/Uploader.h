@@ -17,9 +17,11 @@
 
 #include <atomic>
 #include <ctime>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/MainThreadDispatcher.h"
 #include "app/SuiteCheck.h"
@@ -45,8 +47,11 @@ class Uploader {
 
   // Appends "<long time> - <message>" to the log and selects it.
   void Log(const std::string& message);
-  // Rewrites the grid from the queue; a descriptor that cannot be read stops
-  // the refresh at its row and its error propagates.
+  // Rewrites the grid from the queue, every row. A suite whose descriptor
+  // cannot be read gets a row of its own (the descriptor's file name, empty
+  // version and size, the verdict 906 with the reason) and the rows after
+  // it are shown as usual; the first such error is raised once the whole
+  // grid is on its way to the window.
   void UpdateList();
   // Queues the archive path unless it is there already ("File already in
   // list"), then refreshes the grid. A suite that could never be served is
@@ -58,17 +63,29 @@ class Uploader {
   // Removes the entry at a 0-based index, logs, refreshes, and logs again
   // when the queue became empty. Raises base::EListError outside the queue.
   void FileRemove(int index);
+  // Removes the suite the grid shows in a row (from 1): the very suite the
+  // user saw there, wherever the queue has moved it since, then as
+  // FileRemove. Nothing happens when that suite has left the queue or the
+  // row shows none. Main thread only.
+  void RemoveShownRow(int row);
 
-  // For the download handler: the head suite's archive path (queue unchanged)
-  // and the head taken off the queue. Both raise base::EListError(0) when the
-  // queue is empty.
+  // For the download handler. The suite served next is the first whose
+  // descriptor can be opened: one that cannot stays queued with its row and
+  // does not hold up the suites behind it. When no descriptor can be
+  // opened, it is the head, as it always was. HeadArchive gives its archive
+  // path (queue unchanged), TakeHeadArchive takes it off the queue; both
+  // raise base::EListError(0) when the queue is empty. PeekHeadArchive is
+  // HeadArchive without the error: none for an empty queue.
   std::string HeadArchive() const;
   std::string TakeHeadArchive(bool& queueEmpty);
-  // The head suite's archive path, or none for an empty queue.
-  std::optional<std::string> PeekHeadArchive() const { return Queue.PeekHead(); }
+  std::optional<std::string> PeekHeadArchive() const;
   // The steps that follow a removal: "Midlet removed", refresh, and
   // "Midlet list is empty!" when queueEmpty.
   void AfterRemoval(bool queueEmpty);
+  // The same after a download took a suite, except that a descriptor the
+  // refresh cannot read is logged ("Descriptor not readable: <path>
+  // (<error>)") instead of raised: it must not fail the download.
+  void AfterTaking(bool queueEmpty);
 
   // For the archive sends: puts a suite whose send broke back at the head of
   // the queue, unless it is queued again already, and refreshes the grid.
@@ -86,6 +103,14 @@ class Uploader {
   MainThreadDispatcher& Dispatcher() { return Hand; }
 
  private:
+  // The refresh of UpdateList; returns the first descriptor that could not
+  // be read and its error, none when all could.
+  struct RefreshProblem {
+    std::string DescriptorPath;
+    std::exception_ptr Error;
+  };
+  std::optional<RefreshProblem> Refresh();
+
   UploaderView& View;
   MainThreadDispatcher Hand;
   Clock Now;
@@ -93,6 +118,9 @@ class Uploader {
   SuiteCheck Checker;       // predicts each row's handset verdict; caches by file stamps
   base::Mutex RefreshLock;  // serializes UpdateList, see above
   std::atomic<bool> Stopping{false};
+  // The suites the grid shows, row 1 first, as last handed to the window;
+  // the main thread's only.
+  std::vector<std::string> Shown;
 };
 
 }  // namespace app

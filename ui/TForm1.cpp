@@ -203,9 +203,11 @@ void TForm1::AddDescriptor(const std::string& descriptorPath) {
   }
 }
 
+// Removes the suite of the selected row: the one the user sees there, even
+// when a download has changed the queue since the grid was drawn.
 void TForm1::RemoveButtonClick(QObject*) {
   if (Core.QueueCount() > 0) {
-    FileRemove(FileGrid->Row() - 1);
+    Core.RemoveShownRow(FileGrid->Row());
   }
 }
 

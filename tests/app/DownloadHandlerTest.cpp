@@ -235,19 +235,19 @@ TEST_F(DownloadHandlerTest, AnArchiveThatNeverLeftGoesBackUnlessQueuedAgain) {
   }
 }
 
-TEST_F(DownloadHandlerTest, UnreadableNextDescriptorFailsTheRefreshAfterRemoval) {
+// The refresh after a download meets a descriptor it cannot read: the
+// download goes on, the log names the file, and that suite keeps its row.
+TEST_F(DownloadHandlerTest, UnreadableNextDescriptorDoesNotFailTheDownload) {
   std::string head = Queue("Head");
   Queue("Next");
   std::filesystem::remove(dir.Path("Next.jad"));
-  try {
-    Request("/Head.jar");
-    ADD_FAILURE() << "the refresh read a missing descriptor";
-  } catch (const base::EInOutError& error) {
-    EXPECT_EQ(error.message(), "File not found");
-  }
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Sending " + head, "Midlet removed"}));
+  Request("/Head.jar");
+  EXPECT_EQ(Body(), "PK\x03\x04");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Sending " + head, "Midlet removed",
+                                                  "Descriptor not readable: " +
+                                                      dir.Path("Next.jad") + " (File not found)"}));
   EXPECT_EQ(core.QueueCount(), 1u);
-  EXPECT_EQ(response->BodyStream(), nullptr);
+  EXPECT_EQ(view.Rows(), std::vector<std::string>{"Next.jad||"});
 }
 
 TEST_F(DownloadHandlerTest, ServesTheRealSuiteUnchanged) {

@@ -132,7 +132,9 @@ TEST_F(UploaderTest, HeadOperationsOnAnEmptyQueueRaiseIndexZero) {
   EXPECT_TRUE(view.LogLines.empty());
 }
 
-TEST_F(UploaderTest, UnreadableDescriptorStopsTheRefreshAtItsRowAndPropagates) {
+// A descriptor that cannot be read gets a row of its own and the rows after
+// it are shown; Add and Remove still hear of the error once.
+TEST_F(UploaderTest, UnreadableDescriptorGetsItsOwnRowAndTheErrorStillReachesAddAndRemove) {
   std::string first = Suite("First");
   std::string second = Suite("Second");
   std::string third = Suite("Third");
@@ -145,19 +147,22 @@ TEST_F(UploaderTest, UnreadableDescriptorStopsTheRefreshAtItsRowAndPropagates) {
   } catch (const base::EInOutError& error) {
     EXPECT_EQ(error.message(), "File not found");
   }
-  // The suite stays queued, the row count is set and row 1 rewritten; row 3
-  // was never reached.
+  // Every suite stays queued and has its row; the broken one shows its
+  // descriptor's name and why a handset would reject it.
   EXPECT_EQ(core.QueueCount(), 3u);
-  EXPECT_EQ(view.RowCount, 4);
-  EXPECT_EQ(view.Cell(0, 1), "First");
-  EXPECT_EQ(view.Cell(0, 3), "");
+  EXPECT_EQ(view.Rows(), (std::vector<std::string>{"First|1.0|5", "Second.jad||", "Third|1.0|5"}));
+  EXPECT_EQ(view.Verdicts.at(2).Code, 906);
+  EXPECT_EQ(view.Verdicts.at(2).Reason,
+            "Handset would reject it: 906, the descriptor cannot be read (File not found)");
 
   // Removing the head with the broken descriptor still in the queue: the
-  // removal stays, "Midlet removed" is logged, the refresh fails.
+  // removal stays, "Midlet removed" is logged, the rest is shown, and the
+  // error is raised for the box.
   view.LogLines.clear();
   EXPECT_THROW(core.FileRemove(0), base::EInOutError);
   EXPECT_EQ(core.QueueCount(), 2u);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Midlet removed"});
+  EXPECT_EQ(view.Rows(), (std::vector<std::string>{"Second.jad||", "Third|1.0|5"}));
 }
 
 TEST_F(UploaderTest, SuiteWithoutVersionShowsAnEmptyVersionCell) {

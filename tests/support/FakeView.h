@@ -27,6 +27,9 @@ class FakeView : public app::UploaderView {
     }
   }
   void SetGridCell(int col, int row, const std::string& text) override { Cells[{col, row}] = text; }
+  void SetGridRowVerdict(int row, const app::SuiteVerdict& verdict) override {
+    Verdicts[row] = verdict;
+  }
   void ShowTransfer(const app::Transfer& transfer) override { Transfers.push_back(transfer); }
   void RequestDrain() override { ++DrainRequests; }
 
@@ -65,6 +68,7 @@ class FakeView : public app::UploaderView {
   std::vector<std::string> LogLines;
   std::vector<app::Transfer> Transfers;
   std::map<std::pair<int, int>, std::string> Cells;
+  std::map<int, app::SuiteVerdict> Verdicts;  // by row, as last set
   int RowCount = 2;
   std::atomic<int> DrainRequests{0};
 };
