@@ -75,7 +75,7 @@ void DownloadHandler::ServeArchive(const http::TNetHTTPRequestInfo& request,
                                    http::TNetHTTPResponseInfo& response, bool question) {
   std::optional<ByteRange> range = ByteRange::Parse(request.HeaderLines.HeaderValue("Range"));
   if (range) {
-    const std::optional<std::string> head = Core.PeekHeadArchive();
+    const std::optional<std::string> head = Core.PeekHeadArchive(WantedName(request));
     if (head && BareFileName(*head) == WantedName(request)) {
       // Nothing would be sent: the suite stays queued.
       std::error_code error;
@@ -102,7 +102,7 @@ void DownloadHandler::TakeArchive(const http::TNetHTTPRequestInfo& request,
                                   http::TNetHTTPResponseInfo& response,
                                   const std::optional<ByteRange>& range) {
   bool queueEmpty = false;
-  std::string archivePath = Core.TakeHeadArchive(queueEmpty);
+  std::string archivePath = Core.TakeHeadArchive(queueEmpty, WantedName(request));
   Core.Log("Sending " + archivePath);
   Core.AfterTaking(queueEmpty);
   // Nobody else may open the archive while it is being sent.
@@ -156,7 +156,7 @@ void DownloadHandler::ServeHandedOut(const http::TNetHTTPRequestInfo& request,
 void DownloadHandler::DescribeArchive(const http::TNetHTTPRequestInfo& request,
                                       http::TNetHTTPResponseInfo& response,
                                       const std::optional<ByteRange>& range) {
-  base::TFileStream archive(Core.HeadArchive(), base::FileShare::DenyNone);
+  base::TFileStream archive(Core.HeadArchive(WantedName(request)), base::FileShare::DenyNone);
   const std::int64_t size = archive.Size();
   std::optional<ByteSpan> span;
   if (range && BareFileName(archive.FileName()) == WantedName(request)) {

@@ -19,6 +19,9 @@ void RefuseOversizedDescriptor(const std::string& path, std::int64_t size) {
 
 TextFileReader::TextFileReader(const std::string& path) : Buffer(kBufferSize) {
   if (int error = File.OpenForReading(path, base::FileShare::DenyWrite); error != 0) {
+    if (error == base::kNotRegularFile) {  // no I/O error code says this plainly
+      throw base::EFOpenError(path, base::FileErrorText(error));
+    }
     throw base::EInOutError(base::IoErrorCodeOf(error));
   }
   RefuseOversizedDescriptor(path, File.Size());

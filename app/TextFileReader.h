@@ -7,8 +7,9 @@
 //
 // The file is opened read-only; others may read it but not write it while it
 // is open. Open and read failures raise EInOutError with the I/O error code.
-// A file larger than kMaxDescriptorSize is refused with EFOpenError: no
-// descriptor comes near it, and what is read must not be without end.
+// A file larger than kMaxDescriptorSize, and one that is not a regular file
+// (a FIFO, a device), are refused with EFOpenError: no descriptor comes
+// near that size, and what is read must not be without end.
 //
 // Threading: one reader belongs to one thread.
 #pragma once

@@ -1,6 +1,8 @@
 #include "app/Uploader.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "app/JADinfo.h"
@@ -36,17 +38,30 @@ void RefuseUnservable(const std::string& archivePath) {
   }
 }
 
+bool DescriptorOpens(const std::string& archivePath) {
+  base::FileHandle descriptor;
+  return descriptor.OpenForReading(DescriptorPathOf(archivePath), base::FileShare::DenyWrite) ==
+             0 &&
+         descriptor.Size() <= kMaxDescriptorSize;
+}
+
 // The suite served next among the entries (not empty): the first whose
-// descriptor opens as the readers open it, else the first.
-std::string ServedOf(const std::vector<std::string>& entries) {
-  for (const std::string& entry : entries) {
-    base::FileHandle descriptor;
-    if (descriptor.OpenForReading(DescriptorPathOf(entry), base::FileShare::DenyWrite) == 0 &&
-        descriptor.Size() <= kMaxDescriptorSize) {
-      return entry;
+// descriptor opens as the readers open it (else the first), or one named
+// wantedName before it.
+std::string ServedOf(const std::vector<std::string>& entries, const std::string& wantedName) {
+  auto served = std::find_if(entries.begin(), entries.end(), DescriptorOpens);
+  if (served == entries.end()) {
+    served = entries.begin();
+  }
+  if (!wantedName.empty()) {
+    const auto named = std::find_if(entries.begin(), std::next(served), [&](const std::string& e) {
+      return BareFileName(e) == wantedName;
+    });
+    if (named != std::next(served)) {
+      return *named;
     }
   }
-  return entries.front();
+  return *served;
 }
 
 std::tm LocalTimeNow() {
@@ -147,22 +162,22 @@ void Uploader::RemoveShownRow(int row) {
   }
 }
 
-std::string Uploader::HeadArchive() const {
+std::string Uploader::HeadArchive(const std::string& wantedName) const {
   const std::vector<std::string> entries = Queue.Entries();
   if (entries.empty()) {
     throw base::EListError(0);
   }
-  return ServedOf(entries);
+  return ServedOf(entries, wantedName);
 }
 
-std::optional<std::string> Uploader::PeekHeadArchive() const {
+std::optional<std::string> Uploader::PeekHeadArchive(const std::string& wantedName) const {
   const std::vector<std::string> entries = Queue.Entries();
-  return entries.empty() ? std::nullopt : std::optional<std::string>(ServedOf(entries));
+  return entries.empty() ? std::nullopt : std::optional<std::string>(ServedOf(entries, wantedName));
 }
 
-std::string Uploader::TakeHeadArchive(bool& queueEmpty) {
+std::string Uploader::TakeHeadArchive(bool& queueEmpty, const std::string& wantedName) {
   for (;;) {
-    const std::string served = HeadArchive();
+    const std::string served = HeadArchive(wantedName);
     if (Queue.Take(served, queueEmpty)) {
       return served;
     }

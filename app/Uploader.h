@@ -72,13 +72,17 @@ class Uploader {
   // For the download handler. The suite served next is the first whose
   // descriptor can be opened: one that cannot stays queued with its row and
   // does not hold up the suites behind it. When no descriptor can be
-  // opened, it is the head, as it always was. HeadArchive gives its archive
-  // path (queue unchanged), TakeHeadArchive takes it off the queue; both
-  // raise base::EListError(0) when the queue is empty. PeekHeadArchive is
+  // opened, it is the head, as it always was. An archive request names the
+  // archive it wants (wantedName, the bare file name): a suite of that name
+  // up to the one served next is taken instead, so a handset whose
+  // descriptor was served just before that descriptor vanished still gets
+  // the archive it asked for. HeadArchive gives the archive path (queue
+  // unchanged), TakeHeadArchive takes it off the queue; both raise
+  // base::EListError(0) when the queue is empty. PeekHeadArchive is
   // HeadArchive without the error: none for an empty queue.
-  std::string HeadArchive() const;
-  std::string TakeHeadArchive(bool& queueEmpty);
-  std::optional<std::string> PeekHeadArchive() const;
+  std::string HeadArchive(const std::string& wantedName = {}) const;
+  std::string TakeHeadArchive(bool& queueEmpty, const std::string& wantedName = {});
+  std::optional<std::string> PeekHeadArchive(const std::string& wantedName = {}) const;
   // The steps that follow a removal: "Midlet removed", refresh, and
   // "Midlet list is empty!" when queueEmpty.
   void AfterRemoval(bool queueEmpty);
