@@ -3,6 +3,12 @@
 // the archive's bare file name (the queue stays as it is); any other path
 // gets the head suite's archive, and the suite leaves the queue.
 //
+// "The head suite" is the first queued suite whose descriptor can be
+// opened: one whose descriptor is missing, locked or not a regular file
+// waits in the queue without holding up the suites behind it (see
+// Uploader::HeadArchive; an archive request takes the suite it names when
+// that one stands before).
+//
 // Every archive sent is accounted (see ArchiveSend): a send that breaks
 // before its last byte gives the suite back to the head of the queue, and
 // the window hears of each transfer as it goes.

@@ -252,6 +252,43 @@ class WindowsTest : public QObject {
     QCOMPARE(LogMessages(form).last(), QString("Midlet removed"));
   }
 
+  // Remove takes the suite the selected row shows: after a refresh that met
+  // a descriptor it could not read (the broken suite has its own row), and
+  // when a download has moved the queue since the grid was drawn.
+  void removeTakesTheSelectedRowsSuiteAfterABrokenRefreshAndADownload() {
+    TempDir dir;
+    TForm1 form(kAnyPort);
+    for (const char* name : {"One", "Two", "Three", "Four"}) {
+      Choose(form, Suite(dir, name, "1"));
+      form.AddButton->click();
+    }
+    std::filesystem::remove(dir.Path("Two.jad"));
+    std::thread download([&form] {  // a handset takes "One"; its refresh meets "Two"
+      bool empty = false;
+      form.Uploader().AfterTaking((form.Uploader().TakeHeadArchive(empty), empty));
+    });
+    download.join();
+    QTRY_COMPARE(form.FileGrid->RowCount(), 4);
+    QCOMPARE(form.FileGrid->Cell(0, 1), QString("Two.jad"));
+    QVERIFY(form.FileGrid->RowTinted(1));
+    QCOMPARE(
+        form.FileGrid->RowToolTip(1),
+        QString("Handset would reject it: 906, the descriptor cannot be read (File not found)"));
+    QCOMPARE(form.FileGrid->Cell(0, 2), QString("Three"));
+
+    std::thread another([&form] {  // takes "Three", the first that opens; the grid is not redrawn
+      bool empty = false;
+      form.Uploader().TakeHeadArchive(empty);
+    });
+    another.join();
+    form.FileGrid->SetRow(3);  // "Four", as the user sees it
+    BoxCatcher box;            // the refresh after Remove still meets "Two"
+    form.RemoveButton->click();
+    QCOMPARE(box.Text, QString("File not found."));
+    QCOMPARE(form.Uploader().QueueEntries(), std::vector<std::string>{dir.Path("Two.jar")});
+    QCOMPARE(form.FileGrid->Cell(0, 1), QString("Two.jad"));
+  }
+
   void removeOnAnEmptyQueueDoesNothing() {
     TForm1 form(kAnyPort);
     form.RemoveButton->click();
