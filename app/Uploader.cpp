@@ -16,28 +16,6 @@ namespace app {
 
 namespace {
 
-// Raises for a suite that could never be served (see FileAdd).
-void RefuseUnservable(const std::string& archivePath) {
-  if (archivePath.find_first_of("\r\n") != std::string::npos) {
-    throw base::Exception("The file name holds a line break: " + base::OneLine(archivePath));
-  }
-  for (const std::string& path : {DescriptorPathOf(archivePath), archivePath}) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status)) {
-      continue;  // missing or unreachable: the documented checks report it
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-      throw base::EFOpenError(path, base::FileErrorText(base::kNotRegularFile));
-    }
-  }
-  std::error_code error;
-  const auto size = std::filesystem::file_size(DescriptorPathOf(archivePath), error);
-  if (!error) {
-    RefuseOversizedDescriptor(DescriptorPathOf(archivePath), static_cast<std::int64_t>(size));
-  }
-}
-
 bool DescriptorOpens(const std::string& archivePath) {
   base::FileHandle descriptor;
   return descriptor.OpenForReading(DescriptorPathOf(archivePath), base::FileShare::DenyWrite) ==
@@ -137,6 +115,27 @@ std::optional<Uploader::RefreshProblem> Uploader::Refresh() {
     Shown = std::move(entries);
   });
   return problem;
+}
+
+void Uploader::RefuseUnservable(const std::string& archivePath) {
+  if (archivePath.find_first_of("\r\n") != std::string::npos) {
+    throw base::Exception("The file name holds a line break: " + base::OneLine(archivePath));
+  }
+  for (const std::string& path : {DescriptorPathOf(archivePath), archivePath}) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) {
+      continue;  // missing or unreachable: the documented checks report it
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+      throw base::EFOpenError(path, base::FileErrorText(base::kNotRegularFile));
+    }
+  }
+  std::error_code error;
+  const auto size = std::filesystem::file_size(DescriptorPathOf(archivePath), error);
+  if (!error) {
+    RefuseOversizedDescriptor(DescriptorPathOf(archivePath), static_cast<std::int64_t>(size));
+  }
 }
 
 void Uploader::FileAdd(const std::string& archivePath) {

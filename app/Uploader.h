@@ -60,6 +60,8 @@ class Uploader {
   // but is not a regular file, a descriptor larger than any descriptor.
   // Missing files are queued as before; the refresh reports them.
   void FileAdd(const std::string& archivePath);
+  // The refusal FileAdd starts with, for a caller that logs before adding.
+  static void RefuseUnservable(const std::string& archivePath);
   // Removes the entry at a 0-based index, logs, refreshes, and logs again
   // when the queue became empty. Raises base::EListError outside the queue.
   void FileRemove(int index);

@@ -196,6 +196,7 @@ void TForm1::AddButtonClick(QObject*) {
 void TForm1::AddDescriptor(const std::string& descriptorPath) {
   std::string archivePath = app::ArchivePathOf(descriptorPath);
   if (base::FileExists(archivePath)) {
+    Core.RefuseUnservable(archivePath);  // before the log says it was added
     Log("Midlet added to file list");
     FileAdd(archivePath);
   } else {

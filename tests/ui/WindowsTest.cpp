@@ -1,5 +1,6 @@
 // The two windows on the offscreen platform: layout, the button handlers,
 // the error boxes and the hand-off of updates from other threads.
+#include <sys/stat.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -209,6 +210,23 @@ class WindowsTest : public QObject {
     QCOMPARE(LogMessages(form), QStringList{"JAR archive not found"});
     QCOMPARE(form.Uploader().QueueCount(), std::size_t{0});
     QCOMPARE(form.FileGrid->Cell(0, 1), QString());
+  }
+
+  // A descriptor that is a FIFO neither freezes the window nor gets queued:
+  // a box says why, and the log does not claim it was added.
+  void addRefusesADescriptorThatIsNotARegularFile() {
+    TempDir dir;
+    TForm1 form(kAnyPort);
+    dir.Write("Pipe.jar", "PK");
+    const std::string pipe = dir.Path("Pipe.jad");
+    QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+    Choose(form, QString::fromStdString(pipe));
+    BoxCatcher box;
+    form.AddButton->click();
+    QCOMPARE(box.Text,
+             QString::fromStdString("Cannot open file \"" + pipe + "\". Not a regular file."));
+    QCOMPARE(LogMessages(form), QStringList{});
+    QCOMPARE(form.Uploader().QueueCount(), std::size_t{0});
   }
 
   void addCancelledDoesNothing() {
