@@ -52,15 +52,19 @@ std::tm LocalTimeNow() {
 }  // namespace
 
 Uploader::Uploader(UploaderView& view)
-    : View(view), Hand([&view] { view.RequestDrain(); }), Now(LocalTimeNow) {}
+    : View(view),
+      Hand([&view] { view.RequestDrain(); },
+           [&view](const MainThreadDispatcher::Lines& lines) { view.AppendLogLines(lines); }),
+      Now(LocalTimeNow) {}
 
 void Uploader::CreateQueue() {
   Queue.Clear();
 }
 
 void Uploader::Log(const std::string& message) {
-  std::string line = LongTimeText(Now()) + " - " + message;
-  Hand.Post([this, line = std::move(line)] { View.AppendLogLine(line); });
+  // Lines are handed over as lines, not as tasks, so that a burst of them
+  // reaches the window in one batch.
+  Hand.PostLine(LongTimeText(Now()) + " - " + message);
 }
 
 void Uploader::UpdateList() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/SuiteCheck.h"
 #include "app/Transfer.h"
@@ -19,6 +20,15 @@ class UploaderView {
 
   // Appends a line at the end of the log list and selects it.
   virtual void AppendLogLine(const std::string& line) = 0;
+  // Appends lines (at least one) at the end of the log list, in their order,
+  // and selects the last. Lines that arrive together come in one call; a
+  // window whose cost per call is high takes them in one go, others get
+  // each line through AppendLogLine.
+  virtual void AppendLogLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      AppendLogLine(line);
+    }
+  }
   // Sets the grid's row count (the header row counts as a row).
   virtual void SetGridRowCount(int rows) = 0;
   // Sets the text of the grid cell at column col, row row.

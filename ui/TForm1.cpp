@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
+#include <QListView>
 #include <QMetaObject>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include "app/JADinfo.h"
 #include "app/ServerSettings.h"
@@ -58,7 +62,12 @@ std::optional<QString> RunModally(QFileDialog& dialog) {
 
 }  // namespace
 
-TForm1::TForm1(int serverPort) : Core(*this), RunDialog(RunModally) {
+TForm1::TForm1(int serverPort)
+    : DrainTimer(new QTimer(this)),  // owned by the window
+      Core(*this),
+      RunDialog(RunModally) {
+  DrainTimer->setSingleShot(true);
+  connect(DrainTimer, &QTimer::timeout, this, [this] { DrainNow(); });
   BuildControls();
   BuildServer(serverPort);
   SettingsApplied();
@@ -85,13 +94,7 @@ void TForm1::BuildControls() {
 
   BuildToolBar();
 
-  logbox = new QComboBox(this);  // owned by the window
-  logbox->setObjectName("logbox");
-  logbox->setGeometry(0, 255, 361, 21);
-  logbox->setEditable(true);
-  logbox->setInsertPolicy(QComboBox::NoInsert);
-  logbox->setItemDelegate(new FixedHeightDelegate(logbox));
-  logbox->setEditText("View Log");
+  BuildLogBox();
 
   FileGrid = new TStringGrid(this);  // owned by the window
   FileGrid->setObjectName("FileGrid");
@@ -107,6 +110,27 @@ void TForm1::BuildControls() {
   setTabOrder(RemoveButton, Button1);
   setTabOrder(Button1, logbox);
   setTabOrder(logbox, FileGrid);
+}
+
+void TForm1::BuildLogBox() {
+  logbox = new QComboBox(this);  // owned by the window
+  logbox->setObjectName("logbox");
+  logbox->setGeometry(0, 255, 361, 21);
+  logbox->setEditable(true);
+  logbox->setInsertPolicy(QComboBox::NoInsert);
+  // The edit field's completer matched its text against every line each
+  // time a line was added or selected, so each line cost more the longer
+  // the log grew; a log has nothing to complete, so it goes (the list
+  // deletes the completer it made).
+  logbox->setCompleter(nullptr);
+  logbox->setItemDelegate(new FixedHeightDelegate(logbox));
+  // Every item is 13 pixels high: the open list lays its items out from one
+  // item's size instead of measuring each line's text again whenever lines
+  // are added.
+  if (auto* list = qobject_cast<QListView*>(logbox->view())) {
+    list->setUniformItemSizes(true);
+  }
+  logbox->setEditText("View Log");
 }
 
 void TForm1::BuildToolBar() {
@@ -243,7 +267,16 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::AppendLogLine(const std::string& line) {
-  logbox->addItem(FromBytes(line));
+  AppendLogLines({line});
+}
+
+void TForm1::AppendLogLines(const std::vector<std::string>& lines) {
+  QStringList texts;
+  texts.reserve(static_cast<qsizetype>(lines.size()));
+  for (const std::string& line : lines) {
+    texts << FromBytes(line);
+  }
+  logbox->insertItems(logbox->count(), texts);
   logbox->setCurrentIndex(logbox->count() - 1);
 }
 
@@ -260,8 +293,22 @@ void TForm1::SetGridRowVerdict(int row, const app::SuiteVerdict& verdict) {
 }
 
 void TForm1::RequestDrain() {
+  // Timers belong to the main thread: the request travels there first.
   QMetaObject::invokeMethod(
-      this, [this] { Core.Dispatcher().Drain(); }, Qt::QueuedConnection);
+      this, [this] { ScheduleDrain(); }, Qt::QueuedConnection);
+}
+
+void TForm1::ScheduleDrain() {
+  if (DrainTimer->isActive()) {
+    return;
+  }
+  const qint64 since = SinceDrain.isValid() ? SinceDrain.elapsed() : kDrainSpacingMs;
+  DrainTimer->start(static_cast<int>(std::max<qint64>(0, kDrainSpacingMs - since)));
+}
+
+void TForm1::DrainNow() {
+  SinceDrain.start();
+  Core.Dispatcher().Drain();
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 // the core, whose updates arrive here as queued calls (RequestDrain).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/DownloadHandler.h"
 #include "app/Uploader.h"
@@ -23,6 +25,7 @@ class QComboBox;
 class QFileDialog;
 class QFrame;
 class QPushButton;
+class QTimer;
 class QToolBar;
 
 namespace net {
@@ -108,12 +111,23 @@ class TForm1 : public QWidget, public app::UploaderView {
  private:
   // app::UploaderView, on the main thread.
   void AppendLogLine(const std::string& line) override;
+  // The whole batch in one insert and one selection: the main thread's cost
+  // per line does not depend on how long the log is.
+  void AppendLogLines(const std::vector<std::string>& lines) override;
   void SetGridRowCount(int rows) override;
   void SetGridCell(int col, int row, const std::string& text) override;
   void SetGridRowVerdict(int row, const app::SuiteVerdict& verdict) override;
+  // Has the dispatcher drained on the main thread: right away when the last
+  // drain is kDrainSpacingMs or more ago, otherwise once it is. A flood of
+  // updates then costs the window a bounded number of drains (and repaints)
+  // per second, each taking what gathered meanwhile in one go.
   void RequestDrain() override;
+  // On the main thread: starts the drain timer unless it runs already.
+  void ScheduleDrain();
+  void DrainNow();
 
   void BuildControls();
+  void BuildLogBox();
   void BuildToolBar();
   // Creates the HTTP server component with its stored settings; setting it
   // active while settings are applied only records the wish.
@@ -123,6 +137,10 @@ class TForm1 : public QWidget, public app::UploaderView {
   void SettingsApplied();
   // Connects a button to a handler whose errors end up in a message box.
   void OnClick(QPushButton* button, void (TForm1::*handler)(QObject*));
+
+  static constexpr int kDrainSpacingMs = 40;
+  QTimer* DrainTimer;  // single shot; owned by the window
+  QElapsedTimer SinceDrain;
 
   app::Uploader Core;
   app::DownloadHandler Handler{Core};

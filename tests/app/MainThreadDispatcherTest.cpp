@@ -2,6 +2,8 @@
 // other threads ask the main thread to drain.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -48,6 +50,58 @@ TEST(MainThreadDispatcher, FailedTaskAsksForAnotherDrainForThoseBehindIt) {
   EXPECT_EQ(wakes, 2);
   hand.Drain();
   EXPECT_TRUE(after);
+}
+
+// Lines queued one after the other reach the sink in one batch; a task
+// between them ends the batch, and the main thread's own line waits for
+// everything queued before it.
+TEST(MainThreadDispatcher, LinesInARowTravelTogetherAndNothingOvertakes) {
+  std::vector<std::string> ran;
+  app::MainThreadDispatcher hand([] {},
+                                 [&ran](const app::MainThreadDispatcher::Lines& lines) {
+                                   std::string batch;
+                                   for (const std::string& line : lines) {
+                                     batch += line;
+                                   }
+                                   ran.push_back(batch);
+                                 });
+  std::thread peer([&] {
+    hand.PostLine("a");
+    hand.PostLine("b");
+    hand.Post([&ran] { ran.push_back("grid"); });
+    hand.PostLine("c");
+    hand.PostLine("d");
+  });
+  peer.join();
+  hand.PostLine("main");
+  EXPECT_EQ(ran, (std::vector<std::string>{"ab", "grid", "cd", "main"}));
+}
+
+// A drain runs what was queued when it began. What other threads queue while
+// it runs gets a drain of its own, so that the main thread's own events get
+// their turn between drains however fast updates keep coming.
+TEST(MainThreadDispatcher, WorkQueuedDuringADrainWaitsForADrainOfItsOwn) {
+  std::atomic<int> wakes{0};
+  std::vector<std::string> ran;
+  app::MainThreadDispatcher hand([&wakes] { ++wakes; },
+                                 [&ran](const app::MainThreadDispatcher::Lines& lines) {
+                                   ran.insert(ran.end(), lines.begin(), lines.end());
+                                 });
+  auto fromPeer = [](const std::function<void()>& work) { std::thread(work).join(); };
+  fromPeer([&] {
+    hand.PostLine("first");
+    hand.Post([&] {
+      ran.push_back("task");
+      fromPeer([&] { hand.PostLine("later"); });
+    });
+  });
+  EXPECT_EQ(wakes.load(), 1);
+  hand.Drain();
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "task"}));
+  EXPECT_EQ(wakes.load(), 2);
+  hand.Drain();
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "task", "later"}));
+  EXPECT_EQ(wakes.load(), 2);
 }
 
 }  // namespace

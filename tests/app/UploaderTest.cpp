@@ -235,6 +235,8 @@ TEST_F(UploaderTest, UpdatesFromOtherThreadsArriveInOrderOnTheMainThread) {
   // The main thread's own next line comes after everything queued before it.
   core.Log("Main");
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Sending A", "Midlet removed", "Main"}));
+  // The peer's two lines, queued one after the other, came in one batch.
+  EXPECT_EQ(view.LogBatches, (std::vector<std::size_t>{2, 1}));
   EXPECT_EQ(view.Rows(), std::vector<std::string>{"B|1.0|1"});
 }
 

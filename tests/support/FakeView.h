@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -20,6 +21,10 @@ namespace testsupport {
 class FakeView : public app::UploaderView {
  public:
   void AppendLogLine(const std::string& line) override { LogLines.push_back(line); }
+  void AppendLogLines(const std::vector<std::string>& lines) override {
+    LogBatches.push_back(lines.size());
+    UploaderView::AppendLogLines(lines);
+  }
   void SetGridRowCount(int rows) override {
     RowCount = rows;
     for (auto it = Cells.begin(); it != Cells.end();) {
@@ -66,6 +71,8 @@ class FakeView : public app::UploaderView {
   }
 
   std::vector<std::string> LogLines;
+  // The number of lines of each batch the core handed over, in order.
+  std::vector<std::size_t> LogBatches;
   std::vector<app::Transfer> Transfers;
   std::map<std::pair<int, int>, std::string> Cells;
   std::map<int, app::SuiteVerdict> Verdicts;  // by row, as last set

@@ -1,6 +1,7 @@
 // The two windows on the offscreen platform: layout, the button handlers,
 // the error boxes and the hand-off of updates from other threads.
 #include <sys/stat.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -14,7 +15,10 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +29,7 @@
 #include "http/TNetHTTPServer.h"
 #include "net/NetErrors.h"
 #include "tests/support/RawClient.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/TempDir.h"
 #include "ui/ErrorBox.h"
 #include "ui/TForm1.h"
@@ -78,6 +83,13 @@ QWidget* NextTabStop(QWidget* w) {
 
 QString Message(const QString& logLine) {
   return logLine.mid(logLine.indexOf(" - ") + 3);
+}
+
+// The processor time the calling thread has used so far, in seconds.
+double ThreadSeconds() {
+  timespec used{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
 }  // namespace
@@ -348,6 +360,99 @@ class WindowsTest : public QObject {
                                              "Midlet removed", "Midlet list is empty!"}));
     QCOMPARE(form.FileGrid->Cell(0, 1), QString());
     QCOMPARE(form.logbox->currentIndex(), 3);
+  }
+
+  // A flood of log lines from a connection thread: every line arrives, in
+  // order, the newest is the current one, and the main thread's work for
+  // all of them stays small however long the log grows.
+  void floodOfLogLinesArrivesWholeAndCheaply() {
+    constexpr int kLines = 100000;
+    TForm1 form(kAnyPort);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const double before = ThreadSeconds();
+    std::jthread peer([&form] {
+      for (int i = 0; i < kLines; ++i) {
+        form.Log("line " + std::to_string(i));
+      }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(form.logbox->count(), kLines, 60000);
+    const double spent = ThreadSeconds() - before;
+
+    for (int i = 0; i < kLines; ++i) {
+      if (Message(form.logbox->itemText(i)) != QString("line %1").arg(i)) {
+        QFAIL(qPrintable("line " + QString::number(i) + " reads " + form.logbox->itemText(i)));
+      }
+    }
+    QCOMPARE(form.logbox->currentIndex(), kLines - 1);
+    QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d - line 99999$")
+                .match(form.logbox->currentText())
+                .hasMatch());
+    if (!testsupport::kSanitized) {
+      QVERIFY2(spent < 1.0, qPrintable(QString("main thread busy %1 s").arg(spent)));
+    }
+  }
+
+  // While a connection thread keeps logging, with the log list open, the
+  // window gets to its own events (here a queued call from another thread,
+  // as a click reaches it through the event loop) within 100 ms.
+  void windowAnswersWhileLinesKeepArriving() {
+    using Clock = std::chrono::steady_clock;
+    TForm1 form(kAnyPort);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Log("first");
+    form.logbox->showPopup();
+    std::atomic<bool> stop{false};
+    std::atomic<int> logged{0};
+    std::jthread peer([&] {
+      // About a second of lines, in bursts as a flood of requests brings them.
+      for (; logged < 50000 && !stop; ++logged) {
+        form.Log("line " + std::to_string(logged));
+        if (logged % 50 == 49) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      }
+      stop = true;
+    });
+    qint64 worstMs = 0;
+    int answered = 0;
+    std::jthread prober([&] {
+      while (!stop) {
+        const Clock::time_point asked = Clock::now();
+        QMetaObject::invokeMethod(
+            &form,
+            [&, asked] {
+              const auto waited =
+                  std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+              worstMs = std::max<qint64>(worstMs, waited.count());
+              ++answered;
+            },
+            Qt::QueuedConnection);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    const bool ended = QTest::qWaitFor([&] { return stop.load(); }, 60000);
+    stop = true;
+    prober.join();
+    peer.join();
+    QTRY_COMPARE(form.logbox->count(), logged + 1);
+    QCoreApplication::processEvents();  // the probes still queued
+    // Opened again, the list holds every line, 13 pixels high, and shows the
+    // newest selected.
+    form.logbox->hidePopup();
+    form.logbox->showPopup();
+    QAbstractItemView* list = form.logbox->view();
+    const QModelIndex newest = list->currentIndex();
+    QCOMPARE(newest.row(), logged.load());
+    QCOMPARE(list->visualRect(newest).height(), 13);
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(newest)));
+    form.logbox->hidePopup();
+    QVERIFY(ended);
+    QVERIFY(answered > 10);
+    if (!testsupport::kSanitized) {
+      QVERIFY2(worstMs < 100, qPrintable(QString("waited %1 ms").arg(worstMs)));
+    }
   }
 
   void rowsShowWhatAHandsetWouldSay() {
