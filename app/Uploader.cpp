@@ -16,11 +16,15 @@ namespace app {
 
 namespace {
 
+// Whether the descriptor opens as the readers open it (the same sharing,
+// type and size rules); nothing is read.
 bool DescriptorOpens(const std::string& archivePath) {
-  base::FileHandle descriptor;
-  return descriptor.OpenForReading(DescriptorPathOf(archivePath), base::FileShare::DenyWrite) ==
-             0 &&
-         descriptor.Size() <= kMaxDescriptorSize;
+  try {
+    TextFileReader reader(DescriptorPathOf(archivePath));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // The suite served next among the entries (not empty): the first whose
@@ -90,10 +94,11 @@ std::optional<Uploader::RefreshProblem> Uploader::Refresh() {
     } catch (const std::exception& error) {
       // A row of its own that says why; the rows after it are read as usual.
       const std::string descriptor = DescriptorPathOf(entry);
-      read.push_back(Row{JADinfo{BareFileName(descriptor), {}, {}},
-                         UnreadableDescriptorVerdict(base::OneLine(error.what()))});
+      std::string reason = base::OneLine(error.what());
+      read.push_back(
+          Row{JADinfo{BareFileName(descriptor), {}, {}}, UnreadableDescriptorVerdict(reason)});
       if (!problem) {
-        problem = RefreshProblem{descriptor, std::current_exception()};
+        problem = RefreshProblem{descriptor, std::current_exception(), std::move(reason)};
       }
     }
   }
@@ -191,14 +196,7 @@ std::string Uploader::TakeHeadArchive(bool& queueEmpty, const std::string& wante
 void Uploader::AfterTaking(bool queueEmpty) {
   Log("Midlet removed");
   if (const std::optional<RefreshProblem> problem = Refresh()) {
-    std::string reason = "unknown error";
-    try {
-      std::rethrow_exception(problem->Error);
-    } catch (const std::exception& error) {
-      reason = base::OneLine(error.what());
-    } catch (...) {
-    }
-    Log("Descriptor not readable: " + problem->DescriptorPath + " (" + reason + ")");
+    Log("Descriptor not readable: " + problem->DescriptorPath + " (" + problem->Reason + ")");
   }
   if (queueEmpty) {
     Log("Midlet list is empty!");

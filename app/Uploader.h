@@ -114,6 +114,7 @@ class Uploader {
   struct RefreshProblem {
     std::string DescriptorPath;
     std::exception_ptr Error;
+    std::string Reason;  // the error's text, on one line
   };
   std::optional<RefreshProblem> Refresh();
 

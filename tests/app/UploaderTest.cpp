@@ -250,44 +250,32 @@ TEST_F(UploaderTest, AddRefusesSuitesThatCouldNeverBeServed) {
     std::function<std::string()> Make;  // returns the archive path to add
     std::string Message;                // empty: queued
   };
-  const std::string fifoJad = dir.Path("Fifo.jad");
-  const std::string fifoJar = dir.Path("Pipe.jar");
-  const std::string folderJad = dir.Path("Folder.jad");
-  const std::string zeroJad = dir.Path("Zero.jad");
+  // Suite <name> with one of its files (".jad" or ".jar") made again by make.
+  auto replaced = [&](const std::string& name, const std::string& extension,
+                      const std::function<void(const std::string&)>& make) {
+    return [=, this] {
+      Suite(name);
+      fs::remove(dir.Path(name + extension));
+      make(dir.Path(name + extension));
+      return dir.Path(name + ".jar");
+    };
+  };
+  auto fifo = [](const std::string& path) { ::mkfifo(path.c_str(), 0600); };
+  auto notRegular = [&](const std::string& file) {
+    return "Cannot open file \"" + dir.Path(file) + "\". Not a regular file";
+  };
   const std::string bigJad = dir.Path("Big.jad");
   for (const Case& c : {
-           Case{"FifoDescriptor",
-                [&] {
-                  Suite("Fifo");
-                  fs::remove(fifoJad);
-                  ::mkfifo(fifoJad.c_str(), 0600);
-                  return dir.Path("Fifo.jar");
-                },
-                "Cannot open file \"" + fifoJad + "\". Not a regular file"},
-           Case{"FifoArchive",
-                [&] {
-                  Suite("Pipe");
-                  fs::remove(fifoJar);
-                  ::mkfifo(fifoJar.c_str(), 0600);
-                  return fifoJar;
-                },
-                "Cannot open file \"" + fifoJar + "\". Not a regular file"},
+           Case{"FifoDescriptor", replaced("Fifo", ".jad", fifo), notRegular("Fifo.jad")},
+           Case{"FifoArchive", replaced("Pipe", ".jar", fifo), notRegular("Pipe.jar")},
            Case{"FolderDescriptor",
-                [&] {
-                  Suite("Folder");
-                  fs::remove(folderJad);
-                  fs::create_directory(folderJad);
-                  return dir.Path("Folder.jar");
-                },
-                "Cannot open file \"" + folderJad + "\". Not a regular file"},
+                replaced("Folder", ".jad",
+                         [](const std::string& path) { fs::create_directory(path); }),
+                notRegular("Folder.jad")},
            Case{"DescriptorLinkedToADevice",
-                [&] {
-                  Suite("Zero");
-                  fs::remove(zeroJad);
-                  fs::create_symlink("/dev/zero", zeroJad);
-                  return dir.Path("Zero.jar");
-                },
-                "Cannot open file \"" + zeroJad + "\". Not a regular file"},
+                replaced("Zero", ".jad",
+                         [](const std::string& path) { fs::create_symlink("/dev/zero", path); }),
+                notRegular("Zero.jad")},
            Case{"OversizedDescriptor",
                 [&] {
                   Suite("Big");
