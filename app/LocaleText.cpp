@@ -3,7 +3,6 @@
 #include <strings.h>
 #include <cwchar>
 #include <cwctype>
-#include <optional>
 
 namespace app {
 
@@ -36,22 +35,24 @@ std::optional<std::wstring> Widen(const std::string& text) {
 
 }  // namespace
 
-bool LocaleSameText(const std::string& a, const std::string& b) {
-  std::optional<std::wstring> wideA = Widen(a);
-  std::optional<std::wstring> wideB = Widen(b);
-  if (wideA && wideB) {
-    if (wideA->size() != wideB->size()) {
-      return false;
+LocaleFoldedText::LocaleFoldedText(const std::string& text) : Bytes(text), Upper(Widen(text)) {
+  if (Upper) {
+    for (wchar_t& character : *Upper) {
+      character = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(character)));
     }
-    for (std::size_t i = 0; i < wideA->size(); ++i) {
-      if (std::towupper(static_cast<wint_t>((*wideA)[i])) !=
-          std::towupper(static_cast<wint_t>((*wideB)[i]))) {
-        return false;
-      }
-    }
-    return true;
   }
-  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool LocaleFoldedText::Same(const LocaleFoldedText& other) const {
+  if (Upper && other.Upper) {
+    return *Upper == *other.Upper;
+  }
+  return Bytes.size() == other.Bytes.size() &&
+         ::strncasecmp(Bytes.data(), other.Bytes.data(), Bytes.size()) == 0;
+}
+
+bool LocaleSameText(const std::string& a, const std::string& b) {
+  return LocaleFoldedText(a).Same(LocaleFoldedText(b));
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -22,5 +23,19 @@ std::string LongTimeText(const std::tm& time);
 // locale's character classes. Texts that are not valid in the locale's
 // multi-byte encoding are compared byte by byte, ignoring ASCII case.
 bool LocaleSameText(const std::string& a, const std::string& b);
+
+// A text made ready for LocaleSameText comparisons: decoded and upper-cased
+// once, so that one text compared with many costs one decoding, not one per
+// comparison.
+class LocaleFoldedText {
+ public:
+  explicit LocaleFoldedText(const std::string& text);
+  // LocaleSameText of the two texts.
+  bool Same(const LocaleFoldedText& other) const;
+
+ private:
+  std::string Bytes;
+  std::optional<std::wstring> Upper;  // none when the text is not valid in the locale
+};
 
 }  // namespace app

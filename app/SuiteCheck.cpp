@@ -1,7 +1,5 @@
 #include "app/SuiteCheck.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -269,7 +267,7 @@ SuiteVerdict SuiteCheck::Check(const std::string& archivePath) {
 }
 
 SuiteVerdict SuiteCheck::Check(const std::string& descriptorPath, const std::string& archivePath) {
-  Entry fresh{StampOf(descriptorPath), StampOf(archivePath), {}};
+  Entry fresh{base::StampOf(descriptorPath), base::StampOf(archivePath), {}};
   auto key = std::make_pair(descriptorPath, archivePath);
   {
     base::MutexLock hold(Lock);
@@ -282,27 +280,18 @@ SuiteVerdict SuiteCheck::Check(const std::string& descriptorPath, const std::str
   ++Reads;
   fresh.Verdict = CheckSuiteFiles(descriptorPath, archivePath);
   base::MutexLock hold(Lock);
-  if (Cache.size() >= kMaxCachedSuites && !Cache.contains(key)) {
-    Cache.clear();
-  }
   Cache[key] = fresh;
   return fresh.Verdict;
 }
 
-SuiteCheck::FileStamp SuiteCheck::StampOf(const std::string& path) {
-  struct stat info {};
-  FileStamp stamp;
-  if (::stat(path.c_str(), &info) != 0) {
-    stamp.StatError = errno;
-    return stamp;
-  }
-  constexpr std::int64_t kNs = 1000000000;
-  stamp.Size = info.st_size;
-  stamp.ModifiedNs = std::int64_t{info.st_mtim.tv_sec} * kNs + info.st_mtim.tv_nsec;
-  stamp.ChangedNs = std::int64_t{info.st_ctim.tv_sec} * kNs + info.st_ctim.tv_nsec;
-  stamp.Device = info.st_dev;
-  stamp.Inode = info.st_ino;
-  return stamp;
+void SuiteCheck::Forget(const std::string& archivePath) {
+  base::MutexLock hold(Lock);
+  Cache.erase(std::make_pair(DescriptorPathOf(archivePath), archivePath));
+}
+
+std::size_t SuiteCheck::Cached() {
+  base::MutexLock hold(Lock);
+  return Cache.size();
 }
 
 }  // namespace app

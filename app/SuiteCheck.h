@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "app/JarManifest.h"
+#include "base/FileStamp.h"
 #include "base/Mutex.h"
 
 namespace app {
@@ -69,35 +70,28 @@ SuiteVerdict CheckSuiteFiles(const std::string& descriptorPath, const std::strin
 
 class SuiteCheck {
  public:
-  // Past this many suites the cache starts afresh.
-  static constexpr std::size_t kMaxCachedSuites = 256;
-
   // The verdict for a queued archive path; its descriptor is
   // DescriptorPathOf(archivePath).
   SuiteVerdict Check(const std::string& archivePath);
   // The verdict for the pair. A pair whose two files keep their size,
-  // modification and change times and inode is answered from the cache.
+  // modification and change times and inode is answered from the cache,
+  // which keeps every pair checked until it is forgotten.
   SuiteVerdict Check(const std::string& descriptorPath, const std::string& archivePath);
+  // Drops what the cache keeps of the queued archive path's suite (the
+  // suite left the queue).
+  void Forget(const std::string& archivePath);
 
   // How many checks have read the files (cache misses) so far.
   std::size_t FileReads() const { return Reads.load(); }
+  // How many pairs the cache keeps.
+  std::size_t Cached();
 
  private:
-  struct FileStamp {
-    int StatError = 0;
-    std::int64_t Size = 0;
-    std::int64_t ModifiedNs = 0;
-    std::int64_t ChangedNs = 0;
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-    bool operator==(const FileStamp&) const = default;
-  };
   struct Entry {
-    FileStamp Descriptor;
-    FileStamp Archive;
+    base::FileStamp Descriptor;
+    base::FileStamp Archive;
     SuiteVerdict Verdict;
   };
-  static FileStamp StampOf(const std::string& path);
 
   base::Mutex Lock;
   std::map<std::pair<std::string, std::string>, Entry> Cache GUARDED_BY(Lock);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/LocaleText.h"
 #include "base/Exception.h"
 
 namespace app {
@@ -17,9 +16,24 @@ std::vector<std::string> UploadQueue::Entries() const {
   return Paths;
 }
 
-bool UploadQueue::Holds(const std::string& path) const {
-  return std::any_of(Paths.begin(), Paths.end(),
-                     [&](const std::string& entry) { return LocaleSameText(entry, path); });
+std::vector<std::string> UploadQueue::Front(std::size_t count) const {
+  base::MutexLock hold(Lock);
+  return std::vector<std::string>(
+      Paths.begin(), Paths.begin() + static_cast<std::ptrdiff_t>(std::min(count, Paths.size())));
+}
+
+bool UploadQueue::Holds(const std::string& path) {
+  if (Folded.size() > 2 * Paths.size() + 16) {
+    Folded.clear();
+  }
+  const LocaleFoldedText wanted(path);
+  return std::any_of(Paths.begin(), Paths.end(), [&](const std::string& entry) {
+    auto folded = Folded.find(entry);
+    if (folded == Folded.end()) {
+      folded = Folded.emplace(entry, LocaleFoldedText(entry)).first;
+    }
+    return folded->second.Same(wanted);
+  });
 }
 
 bool UploadQueue::Add(const std::string& path) {

@@ -9,8 +9,10 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "app/LocaleText.h"
 #include "base/Mutex.h"
 
 namespace app {
@@ -19,6 +21,8 @@ class UploadQueue {
  public:
   std::size_t Count() const;
   std::vector<std::string> Entries() const;
+  // The first entries, at most count of them.
+  std::vector<std::string> Front(std::size_t count) const;
 
   // Appends the path unless an entry equals it without regard to case;
   // returns false (and changes nothing) for such a duplicate.
@@ -51,10 +55,14 @@ class UploadQueue {
   void Clear();
 
  private:
-  bool Holds(const std::string& path) const REQUIRES(Lock);
+  bool Holds(const std::string& path) REQUIRES(Lock);
 
   mutable base::Mutex Lock;
   std::vector<std::string> Paths GUARDED_BY(Lock);
+  // The entries made ready for comparison, by path: a memo that spares Add
+  // decoding every entry again. It may keep paths that left; they are
+  // dropped once it holds twice as many as the queue.
+  std::unordered_map<std::string, LocaleFoldedText> Folded GUARDED_BY(Lock);
 };
 
 }  // namespace app

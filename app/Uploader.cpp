@@ -5,7 +5,6 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/JADinfo.h"
 #include "app/LocaleText.h"
 #include "app/TextFileReader.h"
 #include "base/Exception.h"
@@ -27,11 +26,12 @@ bool DescriptorOpens(const std::string& archivePath) {
   }
 }
 
-// The suite served next among the entries (not empty): the first whose
-// descriptor opens as the readers open it (else the first), or one named
-// wantedName before it.
-std::string ServedOf(const std::vector<std::string>& entries, const std::string& wantedName) {
-  auto served = std::find_if(entries.begin(), entries.end(), DescriptorOpens);
+// The suite served next among the entries (not empty), given the first
+// whose descriptor opens as the readers open it (end: none does, and the
+// head is served): that one, or one named wantedName before it.
+std::string ServedOf(const std::vector<std::string>& entries,
+                     std::vector<std::string>::const_iterator served,
+                     const std::string& wantedName) {
   if (served == entries.end()) {
     served = entries.begin();
   }
@@ -77,53 +77,97 @@ void Uploader::UpdateList() {
   }
 }
 
+// A refresh reads only what changed: a suite whose two files keep their
+// stamps keeps the row read before. Each descriptor is still looked at, so a
+// descriptor that went, or whose permissions changed, or that someone locked,
+// is reported by the very next refresh, as when every descriptor was read.
 std::optional<Uploader::RefreshProblem> Uploader::Refresh() {
   base::MutexLock hold(RefreshLock);
   std::vector<std::string> entries = Queue.Entries();
-  struct Row {
-    JADinfo Info;
-    SuiteVerdict Verdict;
-  };
-  std::vector<Row> read;
-  read.reserve(entries.size());
+  const base::HeldLocks locks = base::HeldLocks::Snapshot();
+  std::vector<SharedRow> rows;
+  rows.reserve(entries.size());
   std::optional<RefreshProblem> problem;
   for (const std::string& entry : entries) {
     try {
-      JADinfo info = ReadJADinfo(entry);
-      read.push_back(Row{std::move(info), Checker.Check(entry)});
+      rows.push_back(RowOf(entry, locks));
     } catch (const std::exception& error) {
       // A row of its own that says why; the rows after it are read as usual.
       const std::string descriptor = DescriptorPathOf(entry);
       std::string reason = base::OneLine(error.what());
-      read.push_back(
-          Row{JADinfo{BareFileName(descriptor), {}, {}}, UnreadableDescriptorVerdict(reason)});
+      rows.push_back(std::make_shared<const GridRow>(
+          GridRow{JADinfo{BareFileName(descriptor), {}, {}}, UnreadableDescriptorVerdict(reason)}));
       if (!problem) {
         problem = RefreshProblem{descriptor, std::current_exception(), std::move(reason)};
       }
     }
   }
+  ForgetLeft(entries);
   // The whole refresh reaches the window as one task, so a long queue costs
   // one hand-off, not one per row.
-  const bool blank = entries.empty();
-  const int rows = blank ? 2 : static_cast<int>(entries.size()) + 1;
-  Hand.Post([this, blank, rows, read = std::move(read), entries = std::move(entries)]() mutable {
-    View.SetGridRowCount(rows);
-    if (blank) {
-      for (int col = 0; col < 3; ++col) {
-        View.SetGridCell(col, 1, std::string());
-      }
-      View.SetGridRowVerdict(1, SuiteVerdict{});
-    }
-    for (std::size_t i = 0; i < read.size(); ++i) {
-      int row = static_cast<int>(i) + 1;
-      View.SetGridCell(0, row, read[i].Info.Name);
-      View.SetGridCell(1, row, read[i].Info.Version);
-      View.SetGridCell(2, row, read[i].Info.Size);
-      View.SetGridRowVerdict(row, read[i].Verdict);
-    }
-    Shown = std::move(entries);
+  Hand.Post([this, rows = std::move(rows), entries = std::move(entries)]() mutable {
+    ShowRows(std::move(rows), std::move(entries));
   });
   return problem;
+}
+
+Uploader::SharedRow Uploader::RowOf(const std::string& entry, const base::HeldLocks& locks) {
+  const std::string descriptor = DescriptorPathOf(entry);
+  // Stamps first: a file that changes while it is read gets a new stamp, and
+  // the next refresh reads it again.
+  ReadRow fresh{base::StampOf(descriptor), base::StampOf(entry), {}};
+  const auto known = Read.find(entry);
+  if (known != Read.end() && fresh.Descriptor.Valid() &&
+      known->second.Descriptor == fresh.Descriptor && known->second.Archive == fresh.Archive &&
+      (!locks.MayHold(fresh.Descriptor.Inode) || DescriptorOpens(entry))) {
+    return known->second.Row;
+  }
+  if (known != Read.end()) {
+    Read.erase(known);
+  }
+  fresh.Row = std::make_shared<const GridRow>(GridRow{ReadJADinfo(entry), Checker.Check(entry)});
+  Read.emplace(entry, fresh);
+  return fresh.Row;
+}
+
+void Uploader::ForgetLeft(const std::vector<std::string>& entries) {
+  if (Read.size() <= entries.size()) {
+    return;  // every row kept belongs to a queued suite
+  }
+  std::unordered_map<std::string, ReadRow> kept;
+  kept.reserve(entries.size());
+  for (const std::string& entry : entries) {
+    if (auto node = Read.extract(entry)) {
+      kept.insert(std::move(node));
+    }
+  }
+  for (const auto& [entry, row] : Read) {
+    Checker.Forget(entry);
+  }
+  Read = std::move(kept);
+}
+
+void Uploader::ShowRows(std::vector<SharedRow> rows, std::vector<std::string> entries) {
+  const bool blank = entries.empty();
+  View.SetGridRowCount(blank ? 2 : static_cast<int>(entries.size()) + 1);
+  if (blank) {
+    for (int col = 0; col < 3; ++col) {
+      View.SetGridCell(col, 1, std::string());
+    }
+    View.SetGridRowVerdict(1, SuiteVerdict{});
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i < ShownRows.size() && (ShownRows[i] == rows[i] || *ShownRows[i] == *rows[i])) {
+      continue;  // the grid shows it already
+    }
+    const int row = static_cast<int>(i) + 1;
+    View.SetGridCell(0, row, rows[i]->Info.Name);
+    View.SetGridCell(1, row, rows[i]->Info.Version);
+    View.SetGridCell(2, row, rows[i]->Info.Size);
+    View.SetGridRowVerdict(row, rows[i]->Verdict);
+  }
+  ShownRows = std::move(rows);
+  Shown = std::move(entries);
 }
 
 void Uploader::RefuseUnservable(const std::string& archivePath) {
@@ -171,16 +215,27 @@ void Uploader::RemoveShownRow(int row) {
 }
 
 std::string Uploader::HeadArchive(const std::string& wantedName) const {
-  const std::vector<std::string> entries = Queue.Entries();
-  if (entries.empty()) {
+  std::optional<std::string> served = PeekHeadArchive(wantedName);
+  if (!served) {
     throw base::EListError(0);
   }
-  return ServedOf(entries, wantedName);
+  return *served;
 }
 
+// Nearly always the head's descriptor opens: a few entries are looked at
+// first, and the whole queue only when none of them will do.
 std::optional<std::string> Uploader::PeekHeadArchive(const std::string& wantedName) const {
-  const std::vector<std::string> entries = Queue.Entries();
-  return entries.empty() ? std::nullopt : std::optional<std::string>(ServedOf(entries, wantedName));
+  constexpr std::size_t kFirstLook = 8;
+  std::vector<std::string> entries = Queue.Front(kFirstLook);
+  auto served = std::find_if(entries.cbegin(), entries.cend(), DescriptorOpens);
+  if (served == entries.cend() && entries.size() == kFirstLook) {
+    entries = Queue.Entries();
+    served = std::find_if(entries.cbegin(), entries.cend(), DescriptorOpens);
+  }
+  if (entries.empty()) {
+    return std::nullopt;
+  }
+  return ServedOf(entries, served, wantedName);
 }
 
 std::string Uploader::TakeHeadArchive(bool& queueEmpty, const std::string& wantedName) {

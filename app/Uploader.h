@@ -19,15 +19,20 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "app/JADinfo.h"
 #include "app/MainThreadDispatcher.h"
 #include "app/SuiteCheck.h"
 #include "app/Transfer.h"
 #include "app/UploadQueue.h"
 #include "app/UploaderView.h"
+#include "base/FileStamp.h"
+#include "base/HeldLocks.h"
 #include "base/Mutex.h"
 
 namespace app {
@@ -118,16 +123,45 @@ class Uploader {
   };
   std::optional<RefreshProblem> Refresh();
 
+  // What the grid shows of one suite. Rows are shared, not copied: a
+  // refresh of an unchanged suite hands over the row read before, and the
+  // window's side knows it by its address.
+  struct GridRow {
+    JADinfo Info;
+    SuiteVerdict Verdict;
+    bool operator==(const GridRow&) const = default;
+  };
+  using SharedRow = std::shared_ptr<const GridRow>;
+  // A suite's row as last read, with the stamps its two files had then.
+  struct ReadRow {
+    base::FileStamp Descriptor;
+    base::FileStamp Archive;
+    SharedRow Row;
+  };
+  // The row of a queued suite: the one read before while both files keep
+  // their stamps and the descriptor still opens (no lock keeps it shut),
+  // else read now. A descriptor that cannot be read raises, and its suite
+  // keeps no row, so that every refresh tries it again.
+  SharedRow RowOf(const std::string& entry, const base::HeldLocks& locks) REQUIRES(RefreshLock);
+  // Forgets the rows of suites that left the queue.
+  void ForgetLeft(const std::vector<std::string>& entries) REQUIRES(RefreshLock);
+  // On the main thread: writes the rows that differ from those the grid
+  // shows.
+  void ShowRows(std::vector<SharedRow> rows, std::vector<std::string> entries);
+
   UploaderView& View;
   MainThreadDispatcher Hand;
   Clock Now;
   UploadQueue Queue;
   SuiteCheck Checker;       // predicts each row's handset verdict; caches by file stamps
   base::Mutex RefreshLock;  // serializes UpdateList, see above
+  // The rows read so far, by queued archive path.
+  std::unordered_map<std::string, ReadRow> Read GUARDED_BY(RefreshLock);
   std::atomic<bool> Stopping{false};
-  // The suites the grid shows, row 1 first, as last handed to the window;
-  // the main thread's only.
+  // The suites the grid shows, row 1 first, and what their rows show, as
+  // last handed to the window; the main thread's only.
   std::vector<std::string> Shown;
+  std::vector<SharedRow> ShownRows;
 };
 
 }  // namespace app

@@ -9,58 +9,25 @@
 // .jad beside it). Prints "ready" once
 // the queue is filled and serves until SIGTERM or SIGINT.
 //
-// The headless view keeps no log lines or cells (a long run must not grow):
-// it counts them and drains the dispatcher on the main thread, as the
+// The headless view drains the dispatcher on the main thread, as the
 // window's event loop would.
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/Uploader.h"
 #include "app/UploaderHost.h"
-#include "app/UploaderView.h"
+#include "bench/HeadlessView.h"
 
 namespace {
-
-class HeadlessView : public app::UploaderView {
- public:
-  void AppendLogLine(const std::string&) override { ++LogLines; }
-  void SetGridRowCount(int rows) override { Rows = rows; }
-  void SetGridCell(int, int, const std::string&) override {}
-  void RequestDrain() override {
-    {
-      std::lock_guard hold(Lock);
-      Wanted = true;
-    }
-    Wake.notify_one();
-  }
-
-  // Waits up to timeout for a drain request; true when one came.
-  bool WaitForDrain(std::chrono::milliseconds timeout) {
-    std::unique_lock hold(Lock);
-    bool wanted = Wake.wait_for(hold, timeout, [this] { return Wanted; });
-    Wanted = false;
-    return wanted;
-  }
-
-  long LogLines = 0;
-  int Rows = 0;
-
- private:
-  std::mutex Lock;
-  std::condition_variable Wake;
-  bool Wanted = false;
-};
 
 // SIGTERM and SIGINT stay blocked in every thread (the connection threads
 // inherit the mask, so their socket calls are never interrupted); the main
@@ -91,7 +58,7 @@ std::vector<std::string> ArchivesIn(const std::string& folder) {
 }
 
 int Serve(int port, const std::string& suites) {
-  HeadlessView view;
+  bench::HeadlessView view;
   app::UploaderHost host(view);
   app::Uploader& core = host.Core();
   host.Start("127.0.0.1", port);

@@ -165,6 +165,27 @@ TEST_F(UploaderTest, UnreadableDescriptorGetsItsOwnRowAndTheErrorStillReachesAdd
   EXPECT_EQ(view.Rows(), (std::vector<std::string>{"Second.jad||", "Third|1.0|5"}));
 }
 
+// Refreshes keep the rows of unchanged suites, so a change that keeps a
+// descriptor's size and modification time must still show (its change time
+// tells), and a descriptor that comes back after a failed read is read again.
+TEST_F(UploaderTest, ARefreshShowsEveryChangeToADescriptorItDidNotReadAgain) {
+  core.FileAdd(Suite("Alpha"));
+  core.FileAdd(Suite("Beta"));
+  const auto modified = std::filesystem::last_write_time(dir.Path("Beta.jad"));
+  dir.Write("Beta.jad", "MIDlet-Name: Bet2\r\nMIDlet-Version: 1.0\r\nMIDlet-Jar-Size: 4\r\n");
+  std::filesystem::last_write_time(dir.Path("Beta.jad"), modified);
+  core.UpdateList();
+  EXPECT_EQ(view.Rows(), (std::vector<std::string>{"Alpha|1.0|5", "Bet2|1.0|4"}));
+
+  std::filesystem::rename(dir.Path("Alpha.jad"), dir.Path("Alpha.old"));
+  EXPECT_THROW(core.UpdateList(), base::EInOutError);
+  EXPECT_EQ(view.Rows(), (std::vector<std::string>{"Alpha.jad||", "Bet2|1.0|4"}));
+  std::filesystem::rename(dir.Path("Alpha.old"), dir.Path("Alpha.jad"));
+  core.UpdateList();
+  EXPECT_EQ(view.Rows(), (std::vector<std::string>{"Alpha|1.0|5", "Bet2|1.0|4"}));
+  EXPECT_EQ(view.Verdicts.at(1).Code, view.Verdicts.at(2).Code);
+}
+
 TEST_F(UploaderTest, SuiteWithoutVersionShowsAnEmptyVersionCell) {
   core.FileAdd(Suite("A", "7"));
   dir.Write("B.jar", "PK");
