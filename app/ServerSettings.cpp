@@ -1,10 +1,15 @@
 #include "app/ServerSettings.h"
 
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <fstream>
 #include <memory>
 
 #include "app/DescriptorLimit.h"
 #include "base/TStream.h"
 #include "http/TNetHTTPServer.h"
+#include "net/TNetThreadMgrPool.h"
 
 namespace app {
 
@@ -28,6 +33,15 @@ class DiscardedBody : public base::TStream {
 
 }  // namespace
 
+int ListenQueueLength() {
+  int most = SOMAXCONN;
+  std::ifstream setting("/proc/sys/net/core/somaxconn");
+  if (int configured = 0; setting >> configured && configured > 0) {
+    most = configured;
+  }
+  return std::min(most, kMostListenQueue);
+}
+
 void ApplyServerSettings(http::TNetHTTPServer& server) {
   server.AutoStartSession = true;
   server.Greeting.SetNumericCode(0);
@@ -35,6 +49,8 @@ void ApplyServerSettings(http::TNetHTTPServer& server) {
   server.ReplyUnknownCommand.SetNumericCode(0);
   server.ReplyExceptionCode = 0;
 
+  server.AdoptThreadMgr(std::make_unique<net::TNetThreadMgrPool>());
+  server.ListenQueue = ListenQueueLength();
   server.MaxConnections = ConnectionCap(DescriptorLimit());
   server.RequestTimeout = kRequestTimeoutMs;
   server.SendTimeout = kSendTimeoutMs;

@@ -38,6 +38,7 @@
 #include "app/UploaderView.h"
 #include "fuzz/FuzzSupport.h"
 #include "http/TNetHTTPServer.h"
+#include "net/TNetThreadMgrPool.h"
 #include "net/TNetThreadReaper.h"
 
 namespace {
@@ -82,14 +83,16 @@ class ServerUnderTest {
     }
   }
 
-  // Waits until every connection thread has ended and been joined (an
-  // error a thread reported lives until its very end), then runs the log
-  // and grid updates they asked for.
+  // Waits until every connection thread has ended and been joined, or is
+  // parked for the next connection (an error a thread reported lives until
+  // its very end), then runs the log and grid updates they asked for.
   void Settle() {
     http::TNetHTTPServer& server = Host.Server();
     const std::shared_ptr<net::TNetThreadReaper>& reaper = server.PeerReaper();
+    auto& pool = dynamic_cast<net::TNetThreadMgrPool&>(*server.ThreadMgr());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server.PeerThreads.IsEmpty() || reaper->Running() > IdleThreads) {
+    while (!server.PeerThreads.IsEmpty() ||
+           reaper->Running() > IdleThreads + static_cast<int>(pool.IdleCount())) {
       if (std::chrono::steady_clock::now() > deadline) {
         std::fprintf(stderr, "a connection thread did not end\n");
         std::abort();

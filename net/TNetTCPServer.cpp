@@ -32,6 +32,9 @@ TNetTCPServer::~TNetTCPServer() {
     CloseAllPeerSockets();
     std::this_thread::sleep_for(std::chrono::milliseconds(kStopRound));
   }
+  if (ThreadManager != nullptr) {
+    ThreadManager->EndIdleThreads();
+  }
   Reaper->WaitIdle();
 }
 
@@ -68,6 +71,11 @@ void TNetTCPServer::SetThreadMgr(TNetThreadMgr* manager) {
   }
   OwnedThreadManager.reset();
   ThreadManager = manager;
+}
+
+void TNetTCPServer::AdoptThreadMgr(std::unique_ptr<TNetThreadMgr> manager) {
+  SetThreadMgr(manager.get());
+  AdoptedThreadManager = std::move(manager);
 }
 
 void TNetTCPServer::SetIOHandler(TNetServerIOHandler* handler) {
@@ -188,6 +196,9 @@ void TNetTCPServer::StopAllPeers() {
 void TNetTCPServer::ReleaseIdleThreadMgr() {
   if (!PeerThreads.IsEmpty()) {
     return;
+  }
+  if (ThreadManager != nullptr) {
+    ThreadManager->EndIdleThreads();
   }
   Reaper->WaitIdle();
   if (OwnedThreadManager) {

@@ -87,6 +87,10 @@ class TNetTCPServer : public TNetComponent {
   TNetThreadMgr* ThreadMgr() const { return ThreadManager; }
   // Frees an owned previous manager; the given one is not owned.
   virtual void SetThreadMgr(TNetThreadMgr* manager);
+  // Sets a manager the server keeps until it is destroyed (an owned default
+  // one is freed at deactivation; this one is not). OwnsThreadMgr stays
+  // false.
+  void AdoptThreadMgr(std::unique_ptr<TNetThreadMgr> manager);
   bool OwnsThreadMgr() const { return OwnedThreadManager != nullptr; }
   TNetServerIOHandler* IOHandler() const { return ServerIOHandler; }
   virtual void SetIOHandler(TNetServerIOHandler* handler);
@@ -158,6 +162,8 @@ class TNetTCPServer : public TNetComponent {
   TNetSocketHandles BindingList;
   TNetThreadMgr* ThreadManager = nullptr;
   std::unique_ptr<TNetThreadMgr> OwnedThreadManager;
+  // Outlives every peer thread: the destructor waits for them first.
+  std::unique_ptr<TNetThreadMgr> AdoptedThreadManager;
   TNetServerIOHandler* ServerIOHandler = nullptr;
   std::unique_ptr<TNetServerIOHandler> OwnedServerIOHandler;
   TNetServerIntercept* ServerIntercept = nullptr;

@@ -46,6 +46,9 @@ class TNetThreadMgr {
   // Takes the thread back. Called by the thread itself, which then frees
   // itself; from another thread, the manager ends and frees the thread.
   virtual void ReturnThread(TNetPeerThread* thread) = 0;
+  // Ends the threads a manager keeps for reuse (none here). The server calls
+  // it once its last connection is gone, before it waits for its threads.
+  virtual void EndIdleThreads() {}
 
   TNetPeerThreadClass ThreadClass;
   TNetThreadPriority NewThreadPriority = tpNormal;

@@ -119,6 +119,7 @@ TEST(Load, FiveHundredIdleConnectionsAreHeldWhileOtherClientsGetAnswers) {
 
   idle.clear();
   EXPECT_TRUE(WaitUntil([&] { return host.Connections() == 0; }, 20000));
+  EXPECT_TRUE(host.EndParkedThreads());
   EXPECT_TRUE(WaitUntil([&] { return Measure().Threads <= before.Threads; }, 20000));
   // Each idle connection ends when its client closes while a line is awaited.
   EXPECT_EQ(host.TakeErrors(), std::vector<std::string>(kIdle, "ENetConnClosedGracefully"));
@@ -242,7 +243,9 @@ TEST(Load, ClientsStoppingHalfwayThroughTheRequestLineHoldOnlyTheirOwnThreads) {
     served += DescriptorServed(host, Get(host.ConnectPort(), kNextApp)) ? 1 : 0;
   }
   EXPECT_EQ(served, 30);
-  EXPECT_TRUE(WaitUntil([&] { return Measure().Threads == before.Threads + kStalled; }));
+  // The served clients' threads wait for the next connections, no more.
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Measure().Threads == before.Threads + kStalled + host.ParkedThreads(); }));
   EXPECT_EQ(host.Connections(), kStalled);
 
   // Half of them finish their request and are answered; the others go.
@@ -255,6 +258,7 @@ TEST(Load, ClientsStoppingHalfwayThroughTheRequestLineHoldOnlyTheirOwnThreads) {
     }
   }
   EXPECT_TRUE(WaitUntil([&] { return host.Connections() == 0; }));
+  EXPECT_TRUE(host.EndParkedThreads());
   EXPECT_TRUE(WaitUntil([&] { return Measure().Threads == before.Threads; }));
   // A line cut short by the client's close has no blank.
   EXPECT_EQ(host.TakeErrors(),
@@ -328,6 +332,8 @@ TEST(Load, TenThousandSequentialRequestsLeaveNoDescriptorThreadOrMemoryGrowth) {
     host.Drain();
     host.View.LogLines.clear();  // the window's log list grows by design
     EXPECT_TRUE(WaitUntil([&] { return host.Connections() == 0; }));
+    EXPECT_LE(host.ParkedThreads(), 32);
+    EXPECT_TRUE(host.EndParkedThreads());  // so that thread counts compare
   };
   for (int i = 0; i < 500; ++i) {  // warm-up: allocator arenas, lazy set-ups
     request(i);

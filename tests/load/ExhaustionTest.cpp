@@ -27,6 +27,7 @@
 #include "tests/support/FakeView.h"
 #include "tests/support/HandsetClient.h"
 #include "tests/support/HttpReply.h"
+#include "tests/support/ParkedThreads.h"
 #include "tests/support/PeerErrorLog.h"
 #include "tests/support/ProcessStats.h"
 #include "tests/support/RawClient.h"
@@ -205,6 +206,7 @@ TEST(Exhaustion, AConnectionWhoseThreadCannotStartIsClosedAndLeavesNothing) {
   });
   ASSERT_TRUE(served.Answers());
   ASSERT_TRUE(served.Settled());
+  ASSERT_TRUE(testsupport::EndParkedThreads(served.Host.Server()));
   const testsupport::ProcessStats before = Measure();
 
   RefusedPeer::Refuse = true;
@@ -223,6 +225,8 @@ TEST(Exhaustion, AConnectionWhoseThreadCannotStartIsClosedAndLeavesNothing) {
   EXPECT_TRUE(WaitUntil([&] { return Measure().Descriptors == before.Descriptors; }));
   EXPECT_EQ(Measure().Threads, before.Threads);
   EXPECT_TRUE(served.Answers());
+  EXPECT_TRUE(served.Settled());
+  EXPECT_TRUE(testsupport::OnlyParkedThreadsLeft(served.Host.Server()));
 }
 
 // A client that sends nothing, and one that trickles its request a byte at a
@@ -289,6 +293,7 @@ TEST(Exhaustion, TwoThousandIdleConnectionsAndAHandsetIsStillServed) {
   Served served([](http::TNetHTTPServer& server) { server.MaxConnections = kIdle + 100; });
   ASSERT_TRUE(served.Answers());
   ASSERT_TRUE(served.Settled());
+  ASSERT_TRUE(testsupport::EndParkedThreads(served.Host.Server()));
   const testsupport::ProcessStats before = Measure();
   {
     std::vector<std::unique_ptr<RawClient>> idle;
@@ -306,6 +311,11 @@ TEST(Exhaustion, TwoThousandIdleConnectionsAndAHandsetIsStillServed) {
                 Measure().Threads, Measure().Descriptors, Measure().RssKiB);
   }
   EXPECT_TRUE(served.Settled());
+  // The pool keeps some of the threads for the next connections; ended,
+  // they leave nothing behind.
+  EXPECT_LE(testsupport::ParkedThreads(served.Host.Server()),
+            static_cast<int>(net::TNetThreadMgrPool::kDefaultMaxIdle));
+  EXPECT_TRUE(testsupport::EndParkedThreads(served.Host.Server()));
   EXPECT_TRUE(WaitUntil([&] {
     const testsupport::ProcessStats now = Measure();
     return now.Threads == before.Threads && now.Descriptors == before.Descriptors;

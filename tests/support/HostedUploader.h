@@ -23,6 +23,7 @@
 #include "app/UploaderHost.h"
 #include "http/TNetHTTPServer.h"
 #include "tests/support/FakeView.h"
+#include "tests/support/ParkedThreads.h"
 #include "tests/support/PeerErrorLog.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -69,10 +70,11 @@ class HostedUploader {
   HostedUploader& operator=(const HostedUploader&) = delete;
 
   int Port() const { return Host.Port(); }
-  // The port, once a connection attempt fits into the listen queue: the
-  // window listens with a queue of 15, and the kernel drops, or with SYN
-  // cookies even resets, attempts of a burst beyond it before the server
-  // sees them. Counting the accepted connections keeps fewer than 8 waiting.
+  // The port, once a connection attempt fits into the listen queue: a
+  // server that listens with a short queue (15 by default) has the kernel
+  // drop, or with SYN cookies even reset, attempts of a burst beyond it
+  // before the server sees them. Counting the accepted connections keeps
+  // fewer than 8 waiting, whatever queue the server has.
   int ConnectPort() {
     std::lock_guard turn(ConnectGate);
     WaitUntil([this] { return Attempts - Accepted.load() < 8; }, 10000);
@@ -84,6 +86,12 @@ class HostedUploader {
   void DestroyServer() { Host.Stop(); }
 
   int Connections() { return Host.Server().PeerThreads.Count(); }
+  // The connection threads parked for reuse now.
+  int ParkedThreads() { return testsupport::ParkedThreads(Host.Server()); }
+  // Ends the parked connection threads and waits until they are gone, so
+  // that the process's thread count compares with one before any
+  // connection.
+  bool EndParkedThreads() { return testsupport::EndParkedThreads(Host.Server()); }
   // The error classes the connection threads reported since the last call,
   // once every connection thread has ended.
   std::vector<std::string> TakeErrors() {
