@@ -20,6 +20,16 @@ std::size_t ArchiveBody::Read(void* buffer, std::size_t count) {
   return got;
 }
 
+int ArchiveBody::DirectSource(std::int64_t& fileOffset) {
+  if (Watch) {
+    Watch(At);
+  }
+  std::int64_t ignored = 0;
+  const int descriptor = File->DirectSource(ignored);
+  fileOffset = Span.First + At;
+  return descriptor;
+}
+
 std::size_t ArchiveBody::Write(const void*, std::size_t) {
   return 0;  // read only
 }

@@ -2,7 +2,9 @@
 // stream that starts at the span's first byte and ends after its last. Each
 // read first tells the watcher how many of its bytes have been read before
 // it; the connection sends each block before reading the next, so that is
-// how many have gone out.
+// how many have gone out. A connection that sends the file straight from
+// the kernel asks for its direct source before each part instead, which
+// tells the watcher the same.
 //
 // Threading: the connection thread that sends the answer.
 #pragma once
@@ -27,6 +29,9 @@ class ArchiveBody : public base::TStream {
   // Positions count from the span's first byte.
   std::int64_t Seek(std::int64_t offset, base::SeekOrigin origin) override;
   std::int64_t Size() override { return Span.Count(); }
+  // The archive file at the span's next byte. Like a read, it first tells
+  // the watcher how many bytes went before.
+  int DirectSource(std::int64_t& fileOffset) override;
 
  private:
   std::unique_ptr<base::TFileStream> File;

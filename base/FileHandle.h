@@ -45,6 +45,9 @@ class FileHandle {
   std::int64_t Seek(std::int64_t offset, int whence);
   std::int64_t Size() const;
   bool IsOpen() const { return Descriptor >= 0; }
+  // The open descriptor (-1 when closed), for calls that read the file in
+  // the kernel; it stays the handle's.
+  int NativeDescriptor() const { return Descriptor; }
   void Close();
 
  private:

@@ -119,4 +119,9 @@ std::int64_t TFileStream::Size() {
   return File.Size();
 }
 
+int TFileStream::DirectSource(std::int64_t& fileOffset) {
+  fileOffset = File.Seek(0, SEEK_CUR);
+  return fileOffset < 0 ? -1 : File.NativeDescriptor();
+}
+
 }  // namespace base

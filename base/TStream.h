@@ -58,6 +58,13 @@ class TStream {
   // Copies count bytes from source at its position; count 0 copies the whole
   // source from its beginning. Returns the number of bytes copied.
   std::int64_t CopyFrom(TStream& source, std::int64_t count);
+
+  // For a sender that copies file bytes to a socket inside the kernel: the
+  // open file descriptor that the stream's next bytes come from, with their
+  // offset in that file; -1 when the stream is not such a window on a file.
+  // A sender asks again before each part it sends that way and moves the
+  // stream on with Seek for what went.
+  virtual int DirectSource(std::int64_t& /*fileOffset*/) { return -1; }
 };
 
 class TMemoryStream : public TStream {
@@ -99,6 +106,8 @@ class TFileStream : public TStream {
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
   std::int64_t Size() override;
+  // The file itself, from the stream's position.
+  int DirectSource(std::int64_t& fileOffset) override;
 
   const std::string& FileName() const { return Path; }
 

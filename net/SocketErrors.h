@@ -16,9 +16,11 @@ namespace net {
 
 // Socket error numbers the connection and server layers test.
 inline constexpr int kErrInterrupted = 10004;
+inline constexpr int kErrInvalidArgument = 10022;
 inline constexpr int kErrTooManyFiles = 10024;  // the process's or the system's descriptors
 inline constexpr int kErrWouldBlock = 10035;    // also a send that waited out its time limit
 inline constexpr int kErrNotSocket = 10038;
+inline constexpr int kErrOperationNotSupported = 10045;
 inline constexpr int kErrAddressInUse = 10048;
 inline constexpr int kErrConnectionAborted = 10053;
 inline constexpr int kErrConnectionReset = 10054;

@@ -7,6 +7,8 @@
 // it, as TNetIOHandlerSocket does.
 #pragma once
 
+#include <cstdint>
+
 #include "net/TNetComponent.h"
 
 namespace net {
@@ -25,6 +27,13 @@ class TNetIOHandler : public TNetComponent {
   // error is then SharedStack().LastSocketError()).
   virtual int ReceiveBytes(void* buffer, int length) = 0;
   virtual int SendBytes(const void* buffer, int length) = 0;
+  // Channels over a socket can send file bytes without copying them through
+  // the process: up to length bytes of the open file from fileOffset (which
+  // moves on by what was sent), as SendBytes otherwise. Others cannot.
+  virtual bool SendsFiles() const { return false; }
+  virtual int SendFileBytes(int /*file*/, std::int64_t& /*fileOffset*/, int /*length*/) {
+    return -1;
+  }
 };
 
 }  // namespace net

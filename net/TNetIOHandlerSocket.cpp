@@ -49,4 +49,9 @@ int TNetIOHandlerSocket::SendBytes(const void* buffer, int length) {
   return Socket->SendBytes(buffer, length, 0);
 }
 
+int TNetIOHandlerSocket::SendFileBytes(int file, std::int64_t& fileOffset, int length) {
+  CheckOpen();
+  return Socket->SendFileBytes(file, fileOffset, length);
+}
+
 }  // namespace net

@@ -29,6 +29,8 @@ class TNetIOHandlerSocket : public TNetIOHandler {
   // Not open: ENetClosedSocket "Disconnected.".
   int ReceiveBytes(void* buffer, int length) override;
   int SendBytes(const void* buffer, int length) override;
+  bool SendsFiles() const override { return true; }
+  int SendFileBytes(int file, std::int64_t& fileOffset, int length) override;
 
   // The binding; none before OpenChannel.
   TNetSocketHandle* Binding() const { return Socket.get(); }

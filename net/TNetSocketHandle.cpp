@@ -175,6 +175,11 @@ int TNetSocketHandle::SendBytes(const void* buffer, int length, int flags) {
   return WithSocket([&](int fd) { return SharedStack().SockSend(fd, buffer, length, flags); });
 }
 
+int TNetSocketHandle::SendFileBytes(int file, std::int64_t& fileOffset, int length) {
+  return WithSocket(
+      [&](int fd) { return SharedStack().SockSendFile(fd, file, fileOffset, length); });
+}
+
 void TNetSocketHandle::ConnectRemote(int family) {
   TNetStack& stack = SharedStack();
   std::string address = stack.ResolveHostAddress(RemoteIP);

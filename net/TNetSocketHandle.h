@@ -58,6 +58,9 @@ class TNetSocketHandle {
   // SharedStack().LastSocketError()). Without a socket: -1, error 10038.
   int ReceiveBytes(void* buffer, int length, int flags);
   int SendBytes(const void* buffer, int length, int flags);
+  // Sends up to length bytes of an open file from fileOffset (which moves
+  // on), inside the kernel; as SendBytes otherwise.
+  int SendFileBytes(int file, std::int64_t& fileOffset, int length);
   // Client side: connects to RemoteIP and RemotePort; a failure raises.
   void ConnectRemote(int family = kAddressFamilyIPv4);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <memory>
 
@@ -183,6 +184,11 @@ TNetStack& SharedStack() {
 int StackUsers() {
   base::MutexLock lock(StackLock);
   return StackUserCount;
+}
+
+int TNetStack::SockSendFile(int, int, std::int64_t&, int) {
+  errno = EOPNOTSUPP;  // what LastSocketError reads
+  return -1;
 }
 
 }  // namespace net

@@ -62,6 +62,10 @@ class TNetStack {
   virtual int SockSend(int socket, const void* buffer, int length, int flags) = 0;
   virtual int SockSendTo(int socket, const void* buffer, int length, int flags,
                          const std::string& ip, int port) = 0;
+  // Sends up to length bytes of an open file from fileOffset, which moves
+  // on by what was sent, without copying them through the process. A stack
+  // that cannot fails with kErrOperationNotSupported.
+  virtual int SockSendFile(int socket, int file, std::int64_t& fileOffset, int length);
   virtual int SockSetOption(int socket, int level, int name, const void* value, int length) = 0;
   virtual int SockGetOption(int socket, int level, int name, void* value, int& length) = 0;
   virtual int SockSocket(int family, int type, int protocol) = 0;

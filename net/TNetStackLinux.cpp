@@ -4,6 +4,9 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -272,6 +275,57 @@ int TNetStackLinux::SockSend(int socket, const void* buffer, int length, int fla
   return static_cast<int>(Restarting([&] {
     return ::send(socket, buffer, static_cast<std::size_t>(length), flags | MSG_NOSIGNAL);
   }));
+}
+
+namespace {
+
+// Keeps SIGPIPE from the process while it lives: blocked on this thread
+// (unless it was already), and one raised meanwhile is taken off the
+// thread's pending signals before it is unblocked (unless one was pending
+// before). A call may raise it and still report bytes sent, so the pending
+// signals are what tells. errno survives.
+class SigPipeHeldBack {
+ public:
+  SigPipeHeldBack() {
+    sigemptyset(&Pipe);
+    sigaddset(&Pipe, SIGPIPE);
+    sigset_t old;
+    ::pthread_sigmask(SIG_BLOCK, &Pipe, &old);
+    WasBlocked = sigismember(&old, SIGPIPE) == 1;
+    sigset_t pending;
+    WasPending = WasBlocked && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  }
+  ~SigPipeHeldBack() {
+    const int saved = errno;
+    sigset_t pending;
+    if (!WasPending && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec now{};
+      while (::sigtimedwait(&Pipe, nullptr, &now) == SIGPIPE) {
+      }
+    }
+    if (!WasBlocked) {
+      ::pthread_sigmask(SIG_UNBLOCK, &Pipe, nullptr);
+    }
+    errno = saved;
+  }
+  SigPipeHeldBack(const SigPipeHeldBack&) = delete;
+  SigPipeHeldBack& operator=(const SigPipeHeldBack&) = delete;
+
+ private:
+  sigset_t Pipe;
+  bool WasBlocked = false;
+  bool WasPending = false;
+};
+
+}  // namespace
+
+int TNetStackLinux::SockSendFile(int socket, int file, std::int64_t& fileOffset, int length) {
+  SigPipeHeldBack held;
+  off_t at = fileOffset;
+  const ssize_t sent =
+      Restarting([&] { return ::sendfile(socket, file, &at, static_cast<std::size_t>(length)); });
+  fileOffset = at;
+  return static_cast<int>(sent);
 }
 
 int TNetStackLinux::SockSendTo(int socket, const void* buffer, int length, int flags,

@@ -1,6 +1,7 @@
 // The socket stack on Linux: POSIX sockets, poll() for the waits (so socket
-// numbers of 1024 and above work), MSG_NOSIGNAL on every send (a peer that
-// has gone gives an error, never SIGPIPE), sockets created close-on-exec,
+// numbers of 1024 and above work), MSG_NOSIGNAL on every send and SIGPIPE
+// held back around sendfile (a peer that has gone gives an error, never
+// SIGPIPE), sockets created close-on-exec,
 // thread-safe look-ups (getaddrinfo, getnameinfo, getserv*_r). errno values
 // become socket error numbers in SocketErrors.
 //
@@ -36,6 +37,10 @@ class TNetStackLinux : public TNetStack {
   int SockSend(int socket, const void* buffer, int length, int flags) override;
   int SockSendTo(int socket, const void* buffer, int length, int flags, const std::string& ip,
                  int port) override;
+  // sendfile(), with SIGPIPE held back from the process (sendfile has no
+  // MSG_NOSIGNAL): blocked on the calling thread for the call, and one that
+  // the call raised is taken before it is unblocked.
+  int SockSendFile(int socket, int file, std::int64_t& fileOffset, int length) override;
   int SockSetOption(int socket, int level, int name, const void* value, int length) override;
   int SockGetOption(int socket, int level, int name, void* value, int& length) override;
   int SockSocket(int family, int type, int protocol) override;

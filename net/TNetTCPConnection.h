@@ -106,9 +106,15 @@ class TNetTCPConnection : public TNetComponent {
   void WriteReply(const TNetRFCReply& reply);
   // Sends from the position (or the start) to the end, or size bytes; in
   // SendBufferSize blocks; with countPrefix a 4-byte big-endian count first.
+  // A stream that is a window on a file (DirectSource) goes from the file to
+  // the socket inside the kernel when nothing needs to see its bytes (no
+  // intercept, no write queue) and the channel can (a socket), in parts
+  // that grow while the peer takes them quickly, so progress is still
+  // reported often on a slow link.
   virtual void SendStream(base::TStream& stream, bool fromStart = true, bool countPrefix = false,
                           std::int64_t size = 0);
-  // Sends a whole file; returns its size.
+  // Sends a whole file; returns its size. Without allowDirect every byte is
+  // copied through the process.
   virtual std::int64_t SendFile(const std::string& fileName, bool allowDirect = true);
   // Gathers writes until EndWriteQueue; a threshold above 0 sends whenever
   // that many bytes have gathered.
@@ -159,6 +165,16 @@ class TNetTCPConnection : public TNetComponent {
   void ApplyWriteTimeout();
   void FilterReceived(int& count);
   void SendAll(const char* bytes, std::int64_t count);
+  // After a send that failed with the error: closes a socket the peer has
+  // gone from and raises (ENetWriteTimeout for a send that waited out
+  // WriteTimeout).
+  [[noreturn]] void RaiseSendError(int error);
+  void SendStreamFrom(base::TStream& stream, bool fromStart, bool countPrefix, std::int64_t size,
+                      bool direct);
+  // Sends up to count bytes of the stream from its file inside the kernel;
+  // returns how many went (0 when this stream, channel or connection
+  // cannot send that way).
+  std::int64_t SendDirect(base::TStream& stream, std::int64_t count);
   void CopyQueuedTo(base::TStream& stream, std::int64_t& remaining);
   void ReceiveBlocks(base::TStream& stream, std::int64_t& remaining, bool untilClosed);
 

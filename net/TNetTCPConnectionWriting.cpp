@@ -5,6 +5,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <vector>
 
@@ -83,18 +84,23 @@ void TNetTCPConnection::SendAll(const char* bytes, std::int64_t count) {
     PeerClosed = sent == 0;
     CheckClosed(true, false);
     if (sent == -1) {
-      if (error == kErrShutdown || error == kErrConnectionAborted || error == kErrConnectionReset) {
-        CloseSocketOnly();
-      }
-      if (error == kErrWouldBlock && WriteTimeout > 0) {
-        throw ENetWriteTimeout(kWriteTimeout);  // the peer took nothing for that long
-      }
-      SharedStack().RaiseForError(error);
+      RaiseSendError(error);
     }
     SentCount += sent;
     AdvanceProgress(wmWrite, sent);
     done += sent;
   }
+}
+
+void TNetTCPConnection::RaiseSendError(int error) {
+  if (error == kErrShutdown || error == kErrConnectionAborted || error == kErrConnectionReset) {
+    CloseSocketOnly();
+  }
+  if (error == kErrWouldBlock && WriteTimeout > 0) {
+    throw ENetWriteTimeout(kWriteTimeout);  // the peer took nothing for that long
+  }
+  SharedStack().RaiseForError(error);
+  throw ENetSocketError(error, "");  // not reached: every error number raises
 }
 
 // Tells the socket how long a send may wait, when that changed.
@@ -113,6 +119,11 @@ void TNetTCPConnection::ApplyWriteTimeout() {
 
 void TNetTCPConnection::SendStream(base::TStream& stream, bool fromStart, bool countPrefix,
                                    std::int64_t size) {
+  SendStreamFrom(stream, fromStart, countPrefix, size, true);
+}
+
+void TNetTCPConnection::SendStreamFrom(base::TStream& stream, bool fromStart, bool countPrefix,
+                                       std::int64_t size, bool direct) {
   if (fromStart) {
     stream.SetPosition(0);
   }
@@ -122,13 +133,17 @@ void TNetTCPConnection::SendStream(base::TStream& stream, bool fromStart, bool c
   }
   BeginProgress(wmWrite, end - stream.Position());
   try {
-    std::vector<char> block(static_cast<std::size_t>(std::max(1, SendBufferSize)));
+    if (direct) {
+      SendDirect(stream, end - stream.Position());
+    }
+    std::vector<char> block;
     for (;;) {
-      std::int64_t n =
-          std::min<std::int64_t>(end - stream.Position(), static_cast<std::int64_t>(block.size()));
+      std::int64_t n = std::min<std::int64_t>(
+          end - stream.Position(), static_cast<std::int64_t>(std::max(1, SendBufferSize)));
       if (n <= 0) {
         break;
       }
+      block.resize(static_cast<std::size_t>(n));
       std::size_t got = stream.Read(block.data(), static_cast<std::size_t>(n));
       if (got == 0) {
         throw ENetNoDataToRead(kNoDataToRead);
@@ -142,14 +157,71 @@ void TNetTCPConnection::SendStream(base::TStream& stream, bool fromStart, bool c
   EndProgress(wmWrite);
 }
 
-std::int64_t TNetTCPConnection::SendFile(const std::string& fileName, bool /*allowDirect*/) {
+std::int64_t TNetTCPConnection::SendDirect(base::TStream& stream, std::int64_t count) {
+  // The first part is one block, as a copy would send; parts double while
+  // the peer takes each within kQuickPart, and halve when one takes longer
+  // than kSlowPart, so a slow link still reports progress every few blocks.
+  constexpr std::int64_t kSmallestPart = 64 * 1024;
+  constexpr std::int64_t kLargestPart = 8 * 1024 * 1024;
+  constexpr auto kQuickPart = std::chrono::milliseconds(10);
+  constexpr auto kSlowPart = std::chrono::milliseconds(100);
+  TNetIOHandler* channel = IOHandler();
+  if (count <= 0 || Intercept != nullptr || WriteQueue || channel == nullptr ||
+      !channel->SendsFiles()) {
+    return 0;
+  }
+  CheckClosed(true, true);
+  if (!IsConnected()) {
+    throw ENetNotConnected(kNotConnected);
+  }
+  ApplyWriteTimeout();
+  std::int64_t part = std::max<std::int64_t>(kSmallestPart, SendBufferSize);
+  std::int64_t done = 0;
+  while (done < count) {
+    std::int64_t offset = 0;
+    const int file = stream.DirectSource(offset);
+    if (file < 0) {
+      break;  // the rest is copied
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const int offered = static_cast<int>(std::min(count - done, part));
+    const int sent = channel->SendFileBytes(file, offset, offered);
+    const int error = sent == -1 ? SharedStack().LastSocketError() : 0;
+    if (sent == -1 && done == 0 &&
+        (error == kErrInvalidArgument || error == kErrOperationNotSupported)) {
+      return 0;  // this file cannot be sent from the kernel: it is copied
+    }
+    CheckClosed(true, false);
+    if (sent == -1) {
+      RaiseSendError(error);
+    }
+    if (sent == 0) {
+      throw ENetNoDataToRead(kNoDataToRead);  // the file ended early
+    }
+    stream.Seek(sent, base::SeekOrigin::Current);
+    SentCount += sent;
+    AdvanceProgress(wmWrite, sent);
+    done += sent;
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (took < kQuickPart) {
+      part = std::min(part * 2, kLargestPart);
+    } else if (took > kSlowPart) {
+      part = std::max(part / 2, kSmallestPart);
+    }
+  }
+  return done;
+}
+
+std::int64_t TNetTCPConnection::SendFile(const std::string& fileName, bool allowDirect) {
   if (!base::FileExists(fileName)) {
     throw ENetFileNotFound(FileNotFoundText(fileName));
   }
-  // Always streamed: sending straight from the file (sendfile) could raise
-  // SIGPIPE on a peer that has gone.
   base::TFileStream file(fileName, base::FileShare::DenyWrite);
-  SendStream(file, true, false, 0);
+  if (allowDirect) {
+    SendStream(file, true, false, 0);
+  } else {
+    SendStreamFrom(file, true, false, 0, false);
+  }
   return file.Size();
 }
 

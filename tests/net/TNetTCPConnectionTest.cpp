@@ -374,6 +374,57 @@ TEST_F(Connection, SendFile_SendsTheWholeFileOrRaisesWhenItIsMissing) {
             "File \"" + missing + "\" not found");
 }
 
+// A file goes from the kernel to the socket in parts of 64 KiB and more
+// (a copy would go in blocks of SendBufferSize), from the stream's position
+// for the size asked, byte for byte, with progress for every part.
+TEST_F(Connection, SendStream_AFileGoesOutFromTheKernelInGrowingParts) {
+  testsupport::TempDir dir;
+  std::string bytes(3 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>((i * 7919) >> 8);
+  }
+  base::TFileStream file(dir.Write("suite.jar", bytes), base::FileShare::DenyWrite);
+  std::vector<std::int64_t> steps;
+  std::int64_t last = 0;
+  Conn.OnWork = [&](net::TNetComponent&, net::TWorkMode, std::int64_t count) {
+    steps.push_back(count - last);
+    last = count;
+  };
+  file.SetPosition(1000);
+  const std::int64_t count = static_cast<std::int64_t>(bytes.size()) - 2000;
+  std::string received;
+  std::thread peer([&] { received = Pair.PeerReceive(static_cast<std::size_t>(count)); });
+  Conn.SendStream(file, false, false, count);
+  peer.join();
+  EXPECT_EQ(received, bytes.substr(1000, static_cast<std::size_t>(count)));
+  EXPECT_EQ(file.Position(), 1000 + count);
+  EXPECT_EQ(last, count);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_GE(steps.front(), 65536);
+}
+
+// sendfile has no way to refuse SIGPIPE: a peer that has gone must still
+// give the socket error, leave no signal pending and the mask as it was.
+TEST_F(Connection, SendStream_AFileToAPeerThatHasGoneRaisesTheErrorAndNoSignal) {
+  testsupport::TempDir dir;
+  base::TFileStream file(dir.Write("suite.jar", std::string(16 * 1024 * 1024, 'j')),
+                         base::FileShare::DenyWrite);
+  Pair.PeerClose();
+  int errorNumber = 0;
+  try {
+    Conn.SendStream(file);
+  } catch (const net::ENetSocketError& error) {
+    errorNumber = error.ErrorNumber;
+  }
+  EXPECT_TRUE(errorNumber == 10053 || errorNumber == 10054 || errorNumber == 10058) << errorNumber;
+  sigset_t pending;
+  sigset_t mask;
+  ASSERT_EQ(::sigpending(&pending), 0);
+  ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &mask), 0);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+  EXPECT_EQ(sigismember(&mask, SIGPIPE), 0);
+}
+
 }  // namespace
 
 namespace {
