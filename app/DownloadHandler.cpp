@@ -62,10 +62,14 @@ void DownloadHandler::CommandGet(const http::TNetHTTPRequestInfo& request,
 }
 
 void DownloadHandler::ServeDescriptor(http::TNetHTTPResponseInfo& response) {
-  std::string archivePath = Core.HeadArchive();
+  std::optional<std::vector<std::string>> lines;
+  std::string archivePath = Core.HeadDescriptor(lines);
   std::string descriptorPath = DescriptorPathOf(archivePath);
   Core.Log("Sending " + descriptorPath);
-  response.BodyText = RewriteDescriptor(ReadDescriptorLines(descriptorPath), archivePath);
+  if (!lines) {
+    lines = ReadDescriptorLines(descriptorPath);  // raises what keeps it unreadable
+  }
+  response.BodyText = RewriteDescriptor(*lines, archivePath);
 }
 
 // Picks the archive a request is for: a range of an archive handed out

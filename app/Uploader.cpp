@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "app/DescriptorText.h"
 #include "app/LocaleText.h"
 #include "app/TextFileReader.h"
 #include "base/Exception.h"
@@ -224,18 +225,48 @@ std::string Uploader::HeadArchive(const std::string& wantedName) const {
 
 // Nearly always the head's descriptor opens: a few entries are looked at
 // first, and the whole queue only when none of them will do.
-std::optional<std::string> Uploader::PeekHeadArchive(const std::string& wantedName) const {
+std::vector<std::string> Uploader::Servable(const std::function<bool(const std::string&)>& usable,
+                                            std::size_t& served) const {
   constexpr std::size_t kFirstLook = 8;
   std::vector<std::string> entries = Queue.Front(kFirstLook);
-  auto served = std::find_if(entries.cbegin(), entries.cend(), DescriptorOpens);
-  if (served == entries.cend() && entries.size() == kFirstLook) {
+  auto found = std::find_if(entries.cbegin(), entries.cend(), usable);
+  if (found == entries.cend() && entries.size() == kFirstLook) {
     entries = Queue.Entries();
-    served = std::find_if(entries.cbegin(), entries.cend(), DescriptorOpens);
+    found = std::find_if(entries.cbegin(), entries.cend(), usable);
   }
+  served = static_cast<std::size_t>(found - entries.cbegin());
+  return entries;
+}
+
+std::optional<std::string> Uploader::PeekHeadArchive(const std::string& wantedName) const {
+  std::size_t served = 0;
+  const std::vector<std::string> entries = Servable(DescriptorOpens, served);
   if (entries.empty()) {
     return std::nullopt;
   }
-  return ServedOf(entries, served, wantedName);
+  return ServedOf(entries, entries.cbegin() + static_cast<std::ptrdiff_t>(served), wantedName);
+}
+
+std::string Uploader::HeadDescriptor(std::optional<std::vector<std::string>>& lines) const {
+  std::size_t served = 0;
+  const std::vector<std::string> entries = Servable(
+      [&lines](const std::string& entry) {
+        try {
+          lines = ReadDescriptorLines(DescriptorPathOf(entry));
+          return true;
+        } catch (const std::exception&) {
+          return false;
+        }
+      },
+      served);
+  if (entries.empty()) {
+    throw base::EListError(0);
+  }
+  if (served == entries.size()) {
+    lines.reset();
+    return entries.front();
+  }
+  return entries[served];
 }
 
 std::string Uploader::TakeHeadArchive(bool& queueEmpty, const std::string& wantedName) {

@@ -90,6 +90,12 @@ class Uploader {
   std::string HeadArchive(const std::string& wantedName = {}) const;
   std::string TakeHeadArchive(bool& queueEmpty, const std::string& wantedName = {});
   std::optional<std::string> PeekHeadArchive(const std::string& wantedName = {}) const;
+  // The archive path of the suite whose descriptor a descriptor request
+  // gets, by the same rule, with that descriptor's lines as read while
+  // looking (one open per descriptor tried). When no descriptor can be read
+  // it is the head, and lines stays empty. Raises base::EListError(0) when
+  // the queue is empty.
+  std::string HeadDescriptor(std::optional<std::vector<std::string>>& lines) const;
   // The steps that follow a removal: "Midlet removed", refresh, and
   // "Midlet list is empty!" when queueEmpty.
   void AfterRemoval(bool queueEmpty);
@@ -122,6 +128,11 @@ class Uploader {
     std::string Reason;  // the error's text, on one line
   };
   std::optional<RefreshProblem> Refresh();
+  // The queue's first few entries, or all of them when none of those is
+  // usable; served is the index of the first usable one (the size when
+  // none is).
+  std::vector<std::string> Servable(const std::function<bool(const std::string&)>& usable,
+                                    std::size_t& served) const;
 
   // What the grid shows of one suite. Rows are shared, not copied: a
   // refresh of an unchanged suite hands over the row read before, and the

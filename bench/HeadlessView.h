@@ -1,7 +1,9 @@
 // A window stand-in for the benchmarks: it keeps no log lines or cells (a
 // long run must not grow), only counts them, and lets the main thread wait
 // for the core's requests to drain its dispatcher, as the window's event
-// loop would.
+// loop would: like the window, at most one drain every kDrainSpacing, so
+// that a stream of requests costs the main thread one wake-up per burst,
+// not one per log line.
 //
 // Threading: RequestDrain from any thread; everything else on the main
 // thread.
@@ -11,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/UploaderView.h"
 
@@ -29,11 +32,19 @@ class HeadlessView : public app::UploaderView {
     Wake.notify_one();
   }
 
-  // Waits up to timeout for a drain request; true when one came.
+  static constexpr std::chrono::milliseconds kDrainSpacing{40};
+
+  // Waits up to timeout for a drain request, and then until kDrainSpacing
+  // has passed since the last drain; true when a request came.
   bool WaitForDrain(std::chrono::milliseconds timeout) {
     std::unique_lock hold(Lock);
     bool wanted = Wake.wait_for(hold, timeout, [this] { return Wanted; });
     Wanted = false;
+    hold.unlock();
+    if (wanted) {
+      std::this_thread::sleep_until(LastDrain + kDrainSpacing);
+      LastDrain = std::chrono::steady_clock::now();
+    }
     return wanted;
   }
 
@@ -45,6 +56,7 @@ class HeadlessView : public app::UploaderView {
   std::mutex Lock;
   std::condition_variable Wake;
   bool Wanted = false;
+  std::chrono::steady_clock::time_point LastDrain;  // the main thread's
 };
 
 }  // namespace bench

@@ -8,6 +8,7 @@
 #   BENCH_SMALL      1 MiB archive downloads per server, default 200
 #   BENCH_LARGE      64 MiB archive downloads per server, default 16
 #   BENCH_STARTS     starts averaged for the start-up time, default 5
+#   BENCH_QUEUE      suites queued for the queue-scale rows, default 1000
 #   BENCH_BUILD_DIR  release build folder, default build/bench
 # Installs what is missing (the build's packages, wrk, nginx, python3) with
 # apt-get, through sudo when not root. Everything it starts is stopped and its
@@ -20,6 +21,7 @@ duration=${BENCH_DURATION:-5s}
 small_count=${BENCH_SMALL:-200}
 large_count=${BENCH_LARGE:-16}
 starts=${BENCH_STARTS:-5}
+queue_suites=${BENCH_QUEUE:-1000}
 build=${BENCH_BUILD_DIR:-build/bench}
 idle_connections=500
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -47,8 +49,9 @@ nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 # Release build of the benchmark server alone (no windows, no tests).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DUPLOADER_BUILD_BENCH=ON \
   -DUPLOADER_BUILD_TESTS=OFF -DUPLOADER_BUILD_UI=OFF >/dev/null
-cmake --build "$build" -j 2 --target bench_server >/dev/null
+cmake --build "$build" -j 2 --target bench_server bench_queue >/dev/null
 server_bin=$(cd "$build" && pwd)/bench/bench_server
+queue_bin=$(cd "$build" && pwd)/bench/bench_queue
 clients="python3 $repo/bench/clients.py"
 
 # --- scratch folder and clean-up ----------------------------------------------
@@ -192,6 +195,22 @@ rss_kib() {  # rss_kib PID: the process's resident set plus its children's
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 declare -A ours nginx
+cpu_ticks() {  # cpu_ticks PID: user + system CPU ticks of the process and its children
+  local total=0 pid
+  for pid in "$1" $(ps -o pid= --ppid "$1"); do
+    total=$((total + $(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+ticks_per_second=$(getconf CLK_TCK)
+
+
+# CPU used while nobody connects, over 3 s.
+ours_ticks=$(cpu_ticks "$ours_pid")
+nginx_ticks=$(cpu_ticks "$nginx_pid")
+sleep 3
+ours[idle_cpu]=$(( ($(cpu_ticks "$ours_pid") - ours_ticks) * 1000 / ticks_per_second ))
+nginx[idle_cpu]=$(( ($(cpu_ticks "$nginx_pid") - nginx_ticks) * 1000 / ticks_per_second ))
 
 ours[rss_idle]=$(rss_kib "$ours_pid")
 nginx[rss_idle]=$(rss_kib "$nginx_pid")
@@ -228,11 +247,13 @@ to_ms() {  # wrk's latency text (us, ms or s) in milliseconds
     printf "%.2f", v }'
 }
 
-descriptor_run() {  # descriptor_run NAME PORT CLIENTS
-  local threads=2 out
+descriptor_run() {  # descriptor_run NAME PORT CLIENTS PID
+  local threads=2 out ticks_before ticks_after
   [ "$3" -lt 2 ] && threads=1
+  ticks_before=$(cpu_ticks "$4")
   out=$(wrk -t "$threads" -c "$3" -d "$duration" --latency -H "Connection: close" \
     "http://127.0.0.1:$2/test/getNextApp.jad")
+  ticks_after=$(cpu_ticks "$4")
   if grep -q "Non-2xx" <<<"$out"; then
     echo "$1: descriptor requests failed at $3 clients:" >&2
     echo "$out" >&2
@@ -243,10 +264,14 @@ descriptor_run() {  # descriptor_run NAME PORT CLIENTS
   into[p50_$3]=$(to_ms "$(awk '$1 == "50%" { print $2 }' <<<"$out")")
   into[p99_$3]=$(to_ms "$(awk '$1 == "99%" { print $2 }' <<<"$out")")
   into[err_$3]=$(awk '/Socket errors/ { print }' <<<"$out")
+  # CPU microseconds per request, from the server's own CPU counters.
+  into[cpu_$3]=$(awk -v t=$((ticks_after - ticks_before)) -v hz="$ticks_per_second" \
+    -v n="$(awk '/requests in/ { print $1 }' <<<"$out")" \
+    'BEGIN { if (n > 0) printf "%.1f", t / hz * 1e6 / n; else print "-" }')
 }
 for c in 1 16 64; do
-  descriptor_run ours "$ours_port" "$c"
-  descriptor_run nginx "$nginx_port" "$c"
+  descriptor_run ours "$ours_port" "$c" "$ours_pid"
+  descriptor_run nginx "$nginx_port" "$c" "$nginx_pid"
 done
 
 ours[mibs_small]=$($clients fetch "$ours_port" /suite.jar "$small_count" "$small_size")
@@ -270,6 +295,36 @@ sed -i "s/listen 127.0.0.1:$nginx_port;/listen 127.0.0.1:$start_port;/" "$nginx_
 ours[start_ms]=$(BENCH_PORT=$start_port $clients startup "$starts" -- "$server_bin" "$start_port")
 nginx[start_ms]=$(BENCH_PORT=$start_port $clients startup "$starts" -- "${nginx_cmd[@]}")
 
+# Queue scale: a collection of small real suites (a JAR with its manifest),
+# queued one by one, downloaded from and removed from, without a window.
+queue_dir=$scratch/queue
+mkdir -p "$queue_dir"
+python3 - "$queue_dir" "$queue_suites" <<'PY'
+import io, os, sys, zipfile
+folder, count = sys.argv[1], int(sys.argv[2])
+manifest = ("Manifest-Version: 1.0\r\nMIDlet-Name: Queue Suite\r\nMIDlet-Version: 1.0.0\r\n"
+            "MIDlet-Vendor: Bench\r\nMIDlet-1: Queue, /icon.png, bench.Main\r\n\r\n")
+archive = io.BytesIO()
+with zipfile.ZipFile(archive, "w") as jar:
+    jar.writestr("META-INF/MANIFEST.MF", manifest)
+    jar.writestr("bench/Main.class", os.urandom(20000))
+archive = archive.getvalue()
+for i in range(1, count + 1):
+    name = os.path.join(folder, "q%04d" % i)
+    if i == 1:
+        open(name + ".jar", "wb").write(archive)
+    else:
+        os.link(os.path.join(folder, "q0001.jar"), name + ".jar")
+    open(name + ".jad", "w").write(
+        "MIDlet-Name: Queue Suite\r\nMIDlet-Version: 1.0.0\r\nMIDlet-Vendor: Bench\r\n"
+        "MIDlet-Jar-URL: q.jar\r\nMIDlet-Jar-Size: %d\r\n"
+        "MIDlet-1: Queue, /icon.png, bench.Main\r\n" % len(archive))
+PY
+declare -A queue
+while read -r name value; do
+  queue[$name]=$value
+done < <("$queue_bin" "$queue_dir")
+
 # --- the table -------------------------------------------------------------------
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 row() {  # row LABEL OURS NGINX
@@ -282,6 +337,7 @@ for c in 1 16 64; do
   row "Descriptor requests/s, new connection each, $c client(s)" "${ours[rps_$c]}" "${nginx[rps_$c]}"
   row "  p50 latency (ms), $c client(s)" "${ours[p50_$c]}" "${nginx[p50_$c]}"
   row "  p99 latency (ms), $c client(s)" "${ours[p99_$c]}" "${nginx[p99_$c]}"
+  row "  server CPU per request (µs), $c client(s)" "${ours[cpu_$c]}" "${nginx[cpu_$c]}"
 done
 row "Archive download, 1 MiB, MiB/s ($small_count in a row)" "${ours[mibs_small]}" "${nginx[mibs_small]}"
 row "Archive download, 64 MiB, MiB/s ($large_count in a row)" "${ours[mibs_large]}" "${nginx[mibs_large]}"
@@ -289,6 +345,19 @@ row "Resident memory idle (MiB)" "$(mib "${ours[rss_idle]}")" "$(mib "${nginx[rs
 row "Resident memory, $idle_connections idle connections (MiB)" \
   "$(mib "${ours[rss_held]}")" "$(mib "${nginx[rss_held]}")"
 row "Start to accepting connections (ms, mean of $starts)" "${ours[start_ms]}" "${nginx[start_ms]}"
+row "CPU while idle for 3 s (ms)" "${ours[idle_cpu]}" "${nginx[idle_cpu]}"
+only() {  # only LABEL VALUE: a figure nginx has no counterpart for
+  printf '| %s | %s | - | - |\n' "$1" "$2"
+}
+only "Queueing ${queue[suites]} suites one by one, in total (ms)" "${queue[add_total_ms]}"
+only "  longest single add, grid refresh included (ms)" "${queue[add_max_ms]}"
+only "Descriptor + archive, 1 suite queued (ms, median)" "${queue[download_1_ms]}"
+only "Descriptor + archive, ${queue[suites]} suites queued (ms, median)" \
+  "${queue[download_full_ms]}"
+only "  extra cost of the long queue (ms)" \
+  "$(awk -v a="${queue[download_full_ms]}" -v b="${queue[download_1_ms]}" \
+    'BEGIN { printf "%.2f", a - b }')"
+only "Removing the middle suite of ${queue[suites]} (ms)" "${queue[remove_middle_ms]}"
 for c in 1 16 64; do
   for side in ours nginx; do
     declare -n side_figures=$side
