@@ -46,12 +46,13 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 
-# Release build of the benchmark server alone (no windows, no tests).
+# Release build of the benchmark programs (no tests).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DUPLOADER_BUILD_BENCH=ON \
-  -DUPLOADER_BUILD_TESTS=OFF -DUPLOADER_BUILD_UI=OFF >/dev/null
-cmake --build "$build" -j 2 --target bench_server bench_queue >/dev/null
+  -DUPLOADER_BUILD_TESTS=OFF -DUPLOADER_BUILD_UI=ON >/dev/null
+cmake --build "$build" -j 2 --target bench_server bench_queue bench_window >/dev/null
 server_bin=$(cd "$build" && pwd)/bench/bench_server
 queue_bin=$(cd "$build" && pwd)/bench/bench_queue
+window_bin=$(cd "$build" && pwd)/bench/bench_window
 clients="python3 $repo/bench/clients.py"
 
 # --- scratch folder and clean-up ----------------------------------------------
@@ -205,12 +206,18 @@ cpu_ticks() {  # cpu_ticks PID: user + system CPU ticks of the process and its c
 ticks_per_second=$(getconf CLK_TCK)
 
 
-# CPU used while nobody connects, over 3 s.
-ours_ticks=$(cpu_ticks "$ours_pid")
-nginx_ticks=$(cpu_ticks "$nginx_pid")
-sleep 3
-ours[idle_cpu]=$(( ($(cpu_ticks "$ours_pid") - ours_ticks) * 1000 / ticks_per_second ))
-nginx[idle_cpu]=$(( ($(cpu_ticks "$nginx_pid") - nginx_ticks) * 1000 / ticks_per_second ))
+run_ns() {  # run_ns PID: nanoseconds on a CPU of every thread of the process and its children
+  local pid
+  for pid in "$1" $(ps -o pid= --ppid "$1"); do
+    cat /proc/"$pid"/task/*/schedstat 2>/dev/null
+  done | awk '{ total += $1 } END { printf "%.0f", total }'
+}
+# CPU used while nobody connects, over 5 s.
+ours_ns=$(run_ns "$ours_pid")
+nginx_ns=$(run_ns "$nginx_pid")
+sleep 5
+ours[idle_cpu]=$(awk -v a="$(run_ns "$ours_pid")" -v b="$ours_ns" 'BEGIN { printf "%.1f", (a - b) / 1e6 }')
+nginx[idle_cpu]=$(awk -v a="$(run_ns "$nginx_pid")" -v b="$nginx_ns" 'BEGIN { printf "%.1f", (a - b) / 1e6 }')
 
 ours[rss_idle]=$(rss_kib "$ours_pid")
 nginx[rss_idle]=$(rss_kib "$nginx_pid")
@@ -323,7 +330,7 @@ PY
 declare -A queue
 while read -r name value; do
   queue[$name]=$value
-done < <("$queue_bin" "$queue_dir")
+done < <("$queue_bin" "$queue_dir"; QT_QPA_PLATFORM=offscreen "$window_bin" "$queue_dir" 2>/dev/null)
 
 # --- the table -------------------------------------------------------------------
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
@@ -345,7 +352,7 @@ row "Resident memory idle (MiB)" "$(mib "${ours[rss_idle]}")" "$(mib "${nginx[rs
 row "Resident memory, $idle_connections idle connections (MiB)" \
   "$(mib "${ours[rss_held]}")" "$(mib "${nginx[rss_held]}")"
 row "Start to accepting connections (ms, mean of $starts)" "${ours[start_ms]}" "${nginx[start_ms]}"
-row "CPU while idle for 3 s (ms)" "${ours[idle_cpu]}" "${nginx[idle_cpu]}"
+row "CPU while idle for 5 s (ms)" "${ours[idle_cpu]}" "${nginx[idle_cpu]}"
 only() {  # only LABEL VALUE: a figure nginx has no counterpart for
   printf '| %s | %s | - | - |\n' "$1" "$2"
 }
@@ -358,6 +365,10 @@ only "  extra cost of the long queue (ms)" \
   "$(awk -v a="${queue[download_full_ms]}" -v b="${queue[download_1_ms]}" \
     'BEGIN { printf "%.2f", a - b }')"
 only "Removing the middle suite of ${queue[suites]} (ms)" "${queue[remove_middle_ms]}"
+only "Window: adding ${queue[suites]} suites one by one, in total (ms)" \
+  "${queue[window_add_total_ms]}"
+only "  longest the window's main thread was busy with one add (ms)" \
+  "${queue[window_add_max_ms]}"
 for c in 1 16 64; do
   for side in ours nginx; do
     declare -n side_figures=$side
