@@ -27,13 +27,16 @@ bool UploadQueue::Holds(const std::string& path) {
     Folded.clear();
   }
   const LocaleFoldedText wanted(path);
-  return std::any_of(Paths.begin(), Paths.end(), [&](const std::string& entry) {
+  for (const std::string& entry : Paths) {
     auto folded = Folded.find(entry);
     if (folded == Folded.end()) {
       folded = Folded.emplace(entry, LocaleFoldedText(entry)).first;
     }
-    return folded->second.Same(wanted);
-  });
+    if (folded->second.Same(wanted)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool UploadQueue::Add(const std::string& path) {

@@ -47,7 +47,7 @@ class PooledServer {
       Threads.insert(ThreadSerial());
       ++Connections;
     };
-    Server.OnExecute = [this](TNetPeerThread& thread) {
+    Server.OnExecute = [](TNetPeerThread& thread) {
       const std::string line = thread.PeerConnection()->ReadLine();
       if (line == "fail") {
         throw std::runtime_error("the handler failed");
