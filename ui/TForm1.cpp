@@ -1,10 +1,13 @@
 #include "ui/TForm1.h"
 
+#include <QAbstractItemView>
+#include <QCollator>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QListView>
 #include <QMetaObject>
@@ -23,6 +26,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/TForm2.h"
 #include "ui/TStringGrid.h"
+#include "ui/TransferStrip.h"
 #include "ui/WindowStyle.h"
 
 namespace ui {
@@ -53,11 +57,35 @@ QStringList DroppedDescriptors(const QMimeData* data) {
   return descriptors;
 }
 
-std::optional<QString> RunModally(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-    return std::nullopt;
+QStringList RunModally(QFileDialog& dialog) {
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+// Qt's own dialog, alike on every desktop: it accepts a typed name of a file
+// that does not exist (a desktop's native dialog may refuse it), and several
+// descriptors may be selected at once. The file mode that accepts any name
+// selects single files only, so the lists are opened up after it is set.
+void AllowSeveralFiles(QFileDialog& dialog) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
+    if (view->objectName() == "listView" || view->objectName() == "treeView") {
+      view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
   }
-  return dialog.selectedFiles().first();
+}
+
+// The files in the order the dialog lists them: by name, sorted as its list
+// sorts (letter case aside, numbers by their value where the platform's
+// collation knows them), whatever order they were picked in.
+QStringList InListedOrder(QStringList files) {
+  QCollator byName;
+  byName.setCaseSensitivity(Qt::CaseInsensitive);
+  byName.setNumericMode(true);
+  std::stable_sort(files.begin(), files.end(), [&](const QString& a, const QString& b) {
+    return byName.compare(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
+  });
+  return files;
 }
 
 }  // namespace
@@ -103,8 +131,15 @@ void TForm1::BuildControls() {
   OpenDialog1 = new QFileDialog(this);  // owned by the window
   OpenDialog1->setObjectName("OpenDialog1");
   OpenDialog1->setNameFilter("Java (*.jad)");
-  OpenDialog1->setFileMode(QFileDialog::AnyFile);
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  AllowSeveralFiles(*OpenDialog1);
+  FileGrid->OnMoveRow = [this](int row, int toRow) {
+    try {
+      MoveSuiteRow(row, toRow);
+    } catch (const std::exception& error) {
+      ShowHandlerError(this, error);
+    }
+  };
 
   setTabOrder(AddButton, RemoveButton);
   setTabOrder(RemoveButton, Button1);
@@ -158,6 +193,19 @@ void TForm1::BuildToolBar() {
   OnClick(AddButton, &TForm1::AddButtonClick);
   OnClick(RemoveButton, &TForm1::RemoveButtonClick);
   OnClick(Button1, &TForm1::Button1Click);
+  BuildToolBarExtras();
+}
+
+void TForm1::BuildToolBarExtras() {
+  Transfers = new TransferStrip(ToolBar1);  // owned by the tool bar
+  Transfers->setObjectName("Transfers");
+  PlaceToolBarExtras();
+}
+
+// The extras take what the tool bar has right of About, as wide as it is.
+void TForm1::PlaceToolBarExtras() {
+  constexpr int kStripLeft = 238;
+  Transfers->setGeometry(kStripLeft, 0, std::max(0, ToolBar1->width() - kStripLeft - 2), 29);
 }
 
 void TForm1::BuildServer(int port) {
@@ -209,12 +257,35 @@ void TForm1::OnClick(QPushButton* button, void (TForm1::*handler)(QObject*)) {
   });
 }
 
+void TForm1::SetDialogRunner(DialogRunner runner) {
+  RunDialog = [runner = std::move(runner)](QFileDialog& dialog) {
+    const std::optional<QString> chosen = runner(dialog);
+    return chosen ? QStringList{*chosen} : QStringList();
+  };
+}
+
+// One chosen file is added as it always was, its errors ending the handler.
+// Of several, each is added as if chosen alone: one that fails shows its
+// error and the others are still added.
 void TForm1::AddButtonClick(QObject*) {
-  std::optional<QString> chosen = RunDialog(*OpenDialog1);
-  if (!chosen) {
+  const QStringList chosen = InListedOrder(RunDialog(*OpenDialog1));
+  if (chosen.size() == 1) {
+    AddDescriptor(QFile::encodeName(chosen.first()).toStdString());
     return;
   }
-  AddDescriptor(QFile::encodeName(*chosen).toStdString());
+  for (const QString& descriptor : chosen) {
+    try {
+      AddDescriptor(QFile::encodeName(descriptor).toStdString());
+    } catch (const std::exception& error) {
+      ShowHandlerError(this, error);
+    }
+  }
+}
+
+void TForm1::MoveSuiteRow(int row, int toRow) {
+  if (Core.MoveSuite(row, toRow)) {
+    FileGrid->SetRow(toRow);
+  }
 }
 
 void TForm1::AddDescriptor(const std::string& descriptorPath) {
@@ -264,6 +335,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   ToolBar1->setGeometry(0, 0, width(), 29);
+  PlaceToolBarExtras();
 }
 
 void TForm1::AppendLogLine(const std::string& line) {
@@ -290,6 +362,10 @@ void TForm1::SetGridCell(int col, int row, const std::string& text) {
 
 void TForm1::SetGridRowVerdict(int row, const app::SuiteVerdict& verdict) {
   FileGrid->SetRowNote(row, verdict.Rejected(), FromBytes(verdict.Text()));
+}
+
+void TForm1::ShowTransfer(const app::Transfer& transfer) {
+  Transfers->Show(transfer);
 }
 
 void TForm1::RequestDrain() {

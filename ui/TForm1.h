@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -41,12 +42,16 @@ namespace ui {
 
 class TForm2;
 class TStringGrid;
+class TransferStrip;
 
 class TForm1 : public QWidget, public app::UploaderView {
  public:
   // Runs the open dialog and gives the chosen file name, or nothing when the
   // user cancelled. Tests replace it to answer without a real dialog.
   using DialogRunner = std::function<std::optional<QString>(QFileDialog& dialog)>;
+  // The same for a dialog that may give several files: none when the user
+  // cancelled.
+  using MultiDialogRunner = std::function<QStringList(QFileDialog& dialog)>;
 
   // The port the handset asks on.
   static constexpr int kServerPort = 888;
@@ -60,7 +65,8 @@ class TForm1 : public QWidget, public app::UploaderView {
 
   // The About window that Button1Click shows; it lives as long as the process.
   void SetAboutWindow(TForm2* about) { AboutWindow = about; }
-  void SetDialogRunner(DialogRunner runner) { RunDialog = std::move(runner); }
+  void SetDialogRunner(DialogRunner runner);
+  void SetDialogRunner(MultiDialogRunner runner) { RunDialog = std::move(runner); }
 
   // The window's create handler: the grid's header and the empty queue.
   void FormCreate();
@@ -90,6 +96,9 @@ class TForm1 : public QWidget, public app::UploaderView {
   // file has been chosen: "Midlet added to file list" and FileAdd when its
   // archive exists, "JAR archive not found" otherwise.
   void AddDescriptor(const std::string& descriptorPath);
+  // Moves the suite of a grid row to the place of another (rows from 1) and
+  // keeps it the current row; see app::Uploader::MoveSuite.
+  void MoveSuiteRow(int row, int toRow);
 
   QToolBar* ToolBar1;
   QPushButton* AddButton;
@@ -99,6 +108,8 @@ class TForm1 : public QWidget, public app::UploaderView {
   QComboBox* logbox;
   TStringGrid* FileGrid;
   QFileDialog* OpenDialog1;
+  // Beyond the classic controls, in the tool bar's free part.
+  TransferStrip* Transfers;
   std::unique_ptr<http::TNetHTTPServer> NetHTTPServer1;
 
  protected:
@@ -117,6 +128,7 @@ class TForm1 : public QWidget, public app::UploaderView {
   void SetGridRowCount(int rows) override;
   void SetGridCell(int col, int row, const std::string& text) override;
   void SetGridRowVerdict(int row, const app::SuiteVerdict& verdict) override;
+  void ShowTransfer(const app::Transfer& transfer) override;
   // Has the dispatcher drained on the main thread: right away when the last
   // drain is kDrainSpacingMs or more ago, otherwise once it is. A flood of
   // updates then costs the window a bounded number of drains (and repaints)
@@ -129,6 +141,9 @@ class TForm1 : public QWidget, public app::UploaderView {
   void BuildControls();
   void BuildLogBox();
   void BuildToolBar();
+  // Right of the About button: what is being sent.
+  void BuildToolBarExtras();
+  void PlaceToolBarExtras();
   // Creates the HTTP server component with its stored settings; setting it
   // active while settings are applied only records the wish.
   void BuildServer(int port);
@@ -145,7 +160,7 @@ class TForm1 : public QWidget, public app::UploaderView {
   app::Uploader Core;
   app::DownloadHandler Handler{Core};
   TForm2* AboutWindow = nullptr;
-  DialogRunner RunDialog;
+  MultiDialogRunner RunDialog;
 };
 
 }  // namespace ui

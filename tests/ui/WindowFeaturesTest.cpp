@@ -1,0 +1,188 @@
+// What the main window shows and offers beyond its classic controls, on the
+// offscreen platform: the transfers in the tool bar, arranging the queue,
+// adding several descriptors at once.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QtTest>
+
+#include <clocale>
+#include <memory>
+#include <string>
+
+#include "http/TNetHTTPServer.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/TempDir.h"
+#include "ui/TForm1.h"
+#include "ui/TStringGrid.h"
+#include "ui/TransferStrip.h"
+
+using testsupport::TempDir;
+using ui::TForm1;
+
+namespace {
+
+constexpr int kAnyPort = 0;
+
+int PortOf(TForm1& form) {
+  return form.NetHTTPServer1->Bindings().Item(0).Port;
+}
+
+// The names the grid shows, row 1 first.
+QStringList GridNames(TForm1& form) {
+  QStringList names;
+  for (int row = 1; row < form.FileGrid->RowCount(); ++row) {
+    names << form.FileGrid->Cell(0, row);
+  }
+  return names;
+}
+
+QStringList LogMessages(TForm1& form) {
+  QStringList messages;
+  for (int i = 0; i < form.logbox->count(); ++i) {
+    const QString line = form.logbox->itemText(i);
+    messages << line.mid(line.indexOf(" - ") + 3);
+  }
+  return messages;
+}
+
+}  // namespace
+
+class WindowFeaturesTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // Makes a suite in dir; returns its descriptor path.
+  static QString Suite(TempDir& dir, const std::string& name, const std::string& archive = "PK") {
+    dir.Write(name + ".jar", archive);
+    return QString::fromStdString(
+        dir.Write(name + ".jad", "MIDlet-Name: " + name + "\r\nMIDlet-Version: 1.0\r\n"));
+  }
+
+ private slots:
+  void initTestCase() { std::setlocale(LC_ALL, "C"); }
+
+  // Ctrl+Up and Ctrl+Down move the current suite and keep it current; a row
+  // dragged onto another takes its place. The queue follows the grid.
+  void keysAndDraggingArrangeTheQueue() {
+    TempDir dir;
+    TForm1 form(kAnyPort);
+    for (const char* name : {"A", "B", "C"}) {
+      form.AddDescriptor(Suite(dir, name).toStdString());
+    }
+    form.FileGrid->SetRow(3);
+    QTest::keyClick(form.FileGrid, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(GridNames(form), (QStringList{"A", "C", "B"}));
+    QCOMPARE(form.FileGrid->Row(), 2);
+    QTest::keyClick(form.FileGrid, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(form.FileGrid, Qt::Key_Up, Qt::ControlModifier);  // at the top already
+    QCOMPARE(GridNames(form), (QStringList{"C", "A", "B"}));
+    QCOMPARE(form.FileGrid->Row(), 1);
+    QTest::keyClick(form.FileGrid, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(GridNames(form), (QStringList{"A", "C", "B"}));
+
+    // Row 3 (B) dragged onto row 1, then row 1 (B) dropped below the last row.
+    QAbstractItemModel* model = form.FileGrid->model();
+    form.FileGrid->SetRow(3);
+    std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(2, 0)}));
+    QVERIFY(model->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, model->index(0, 1)));
+    QCOMPARE(GridNames(form), (QStringList{"B", "A", "C"}));
+    form.FileGrid->SetRow(1);
+    dragged.reset(model->mimeData({model->index(0, 0)}));
+    QVERIFY(model->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    QCOMPARE(GridNames(form), (QStringList{"A", "C", "B"}));
+    const auto entries = form.Uploader().QueueEntries();
+    QCOMPARE(QString::fromStdString(entries.back()), QString::fromStdString(dir.Path("B.jar")));
+    QCOMPARE(LogMessages(form).count("Midlet added to file list"), 3);
+    QCOMPARE(form.logbox->count(), 3);  // moving logs nothing
+  }
+
+  // The real dialog: Qt's own, several files selected in its list, queued in
+  // the order the list shows them whatever order they were picked in.
+  void addQueuesSeveralChosenDescriptorsInListedOrder() {
+    TempDir dir;
+    for (const char* name : {"Game10", "game2", "Alpha"}) {
+      Suite(dir, name);
+    }
+    TForm1 form(kAnyPort);
+    QVERIFY(form.OpenDialog1->testOption(QFileDialog::DontUseNativeDialog));
+    form.OpenDialog1->setDirectory(QString::fromStdString(dir.Path("")));
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+      auto* list = form.OpenDialog1->findChild<QAbstractItemView*>("listView");
+      // A failed check returns from here: the dialog is closed all the same.
+      auto closeAnyway = qScopeGuard([&] { form.OpenDialog1->reject(); });
+      QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 3);
+      for (int row : {2, 0, 1}) {
+        const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+        list->selectionModel()->select(index,
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      }
+      listed = QStringList(3);
+      for (int row = 0; row < 3; ++row) {
+        listed[row] = list->model()->index(row, 0, list->rootIndex()).data().toString();
+        listed[row].chop(4);  // ".jad"
+      }
+      closeAnyway.dismiss();
+      form.OpenDialog1->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+    });
+    form.AddButton->click();
+    QCOMPARE(listed.first(), QString("Alpha"));
+    QCOMPARE(GridNames(form), listed);
+    QCOMPARE(LogMessages(form), QStringList(3, "Midlet added to file list"));
+  }
+
+  // A download shows its name and progress while it goes and leaves the
+  // strip a moment after its last byte.
+  void transferProgressIsShownThenCleared() {
+    TempDir dir;
+    TForm1 form(kAnyPort);
+    const std::string archive(4 * 1024 * 1024, 'b');
+    form.AddDescriptor(Suite(dir, "Big", archive).toStdString());
+    form.show();
+    testsupport::RawClient client(PortOf(form));
+    client.Send("GET /test/Big.jar HTTP/1.1\r\n\r\n");
+    QVERIFY(client.Read(65536).size() >= 65536);
+    QTRY_COMPARE(form.Transfers->Lines().size(), qsizetype{1});
+    QVERIFY2(form.Transfers->Lines()[0].startsWith("Big.jar: "),
+             qPrintable(form.Transfers->Lines()[0]));
+    QVERIFY2(form.Transfers->Lines()[0].contains(" of 4.0 MB"),
+             qPrintable(form.Transfers->Lines()[0]));
+    QVERIFY(!form.Transfers->Broken(0));
+    QVERIFY(form.Transfers->toolTip().contains("to 127.0.0.1"));
+
+    QVERIFY(client.ReadToClose());
+    QTRY_VERIFY(form.Transfers->Lines().value(0).startsWith("Big.jar: sent, 4.0 of 4.0 MB"));
+    QTRY_VERIFY_WITH_TIMEOUT(form.Transfers->Lines().isEmpty(), 4000);
+  }
+
+  // A client that goes in the middle: the strip turns red with the reason,
+  // and the suite is back in row 1 of the grid.
+  void failedTransferIsShownInRedAndTheSuiteIsBackInItsRow() {
+    TempDir dir;
+    TForm1 form(kAnyPort);
+    form.AddDescriptor(Suite(dir, "Big", std::string(32 * 1024 * 1024, 'b')).toStdString());
+    form.AddDescriptor(Suite(dir, "Next").toStdString());
+    {
+      testsupport::RawClient client(PortOf(form));
+      client.Send("GET /test/Big.jar HTTP/1.1\r\n\r\n");
+      QVERIFY(client.Read(65536).size() >= 65536);
+      QTRY_COMPARE(GridNames(form), QStringList{"Next"});
+      client.Reset();
+    }
+    QTRY_VERIFY(form.Transfers->Lines().size() == 1 && form.Transfers->Broken(0));
+    const QString line = form.Transfers->Lines()[0];
+    QVERIFY2(line.startsWith("Big.jar: failed: ") && line.endsWith("; queued again"),
+             qPrintable(line));
+    QTRY_COMPARE(GridNames(form), (QStringList{"Big", "Next"}));
+  }
+};
+
+QTEST_MAIN(WindowFeaturesTest)
+#include "WindowFeaturesTest.moc"
