@@ -6,7 +6,7 @@
 set -euo pipefail
 
 role=${1:-run}
-packages=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libcap2-bin fonts-dejavu-core libzip-dev)
+packages=(cmake g++ ninja-build pkg-config qt6-base-dev libgl-dev libcap2-bin fonts-dejavu-core libzip-dev libqrencode-dev libqrencode4)
 if [ "$role" = test ]; then
   packages+=(libgtest-dev clang libclang-rt-14-dev curl)
 fi

@@ -9,13 +9,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QIcon>
 #include <QListView>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -23,6 +27,7 @@
 #include "app/ServerSettings.h"
 #include "base/FileHandle.h"
 #include "http/TNetHTTPServer.h"
+#include "ui/ConnectWindow.h"
 #include "ui/ErrorBox.h"
 #include "ui/TForm2.h"
 #include "ui/TStringGrid.h"
@@ -55,6 +60,23 @@ QStringList DroppedDescriptors(const QMimeData* data) {
     }
   }
   return descriptors;
+}
+
+// A small QR code: three finder squares and a few modules.
+QIcon ConnectIcon() {
+  QPixmap picture(16, 16);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  for (const QPoint corner : {QPoint(1, 1), QPoint(10, 1), QPoint(1, 10)}) {
+    painter.fillRect(QRect(corner, QSize(5, 5)), Qt::black);
+    painter.fillRect(QRect(corner + QPoint(1, 1), QSize(3, 3)), Qt::white);
+    painter.fillRect(QRect(corner + QPoint(2, 2), QSize(1, 1)), Qt::black);
+  }
+  for (const QPoint module : {QPoint(10, 10), QPoint(12, 11), QPoint(14, 13), QPoint(11, 14),
+                              QPoint(7, 3), QPoint(7, 8), QPoint(3, 7), QPoint(13, 7)}) {
+    painter.fillRect(QRect(module, QSize(2, 2)), Qt::black);
+  }
+  return QIcon(picture);
 }
 
 QStringList RunModally(QFileDialog& dialog) {
@@ -197,15 +219,37 @@ void TForm1::BuildToolBar() {
 }
 
 void TForm1::BuildToolBarExtras() {
+  ConnectButton = new QToolButton(ToolBar1);  // owned by the tool bar
+  ConnectButton->setObjectName("ConnectButton");
+  ConnectButton->setIcon(ConnectIcon());
+  ConnectButton->setToolTip("Connect a handset: this computer's addresses and a QR code");
+  ConnectButton->setAccessibleName("Connect a handset");
+  ConnectButton->setGeometry(236, 2, 24, 22);
+  connect(ConnectButton, &QToolButton::clicked, this, [this] { ConnectButtonClick(); });
   Transfers = new TransferStrip(ToolBar1);  // owned by the tool bar
   Transfers->setObjectName("Transfers");
   PlaceToolBarExtras();
 }
 
-// The extras take what the tool bar has right of About, as wide as it is.
+// The transfers take what the tool bar has right of the extra button, as
+// wide as it is.
 void TForm1::PlaceToolBarExtras() {
-  constexpr int kStripLeft = 238;
+  constexpr int kStripLeft = 264;
   Transfers->setGeometry(kStripLeft, 0, std::max(0, ToolBar1->width() - kStripLeft - 2), 29);
+}
+
+void TForm1::ConnectButtonClick() {
+  if (!ConnectHelp) {
+    ConnectHelp = new ConnectWindow(this, [this] {  // owned by the window
+      const bool listening = NetHTTPServer1->Active() && NetHTTPServer1->Bindings().Count() > 0;
+      return ConnectWindow::ServerState{
+          listening ? NetHTTPServer1->Bindings().Item(0).Port : NetHTTPServer1->DefaultPort(),
+          listening};
+    });
+  }
+  ConnectHelp->show();
+  ConnectHelp->raise();
+  ConnectHelp->activateWindow();
 }
 
 void TForm1::BuildServer(int port) {

@@ -28,6 +28,7 @@ class QFrame;
 class QPushButton;
 class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace net {
 class TNetPeerThread;
@@ -40,6 +41,7 @@ class TNetHTTPResponseInfo;
 
 namespace ui {
 
+class ConnectWindow;
 class TForm2;
 class TStringGrid;
 class TransferStrip;
@@ -91,6 +93,10 @@ class TForm1 : public QWidget, public app::UploaderView {
   void AddButtonClick(QObject* sender);
   void RemoveButtonClick(QObject* sender);
   void Button1Click(QObject* sender);
+  // Shows the window for connecting a handset (made on first use, then
+  // kept), without making it modal.
+  void ConnectButtonClick();
+  ConnectWindow* Connect() const { return ConnectHelp; }
 
   // Queues the suite of a descriptor exactly as the Add button does once a
   // file has been chosen: "Midlet added to file list" and FileAdd when its
@@ -108,7 +114,9 @@ class TForm1 : public QWidget, public app::UploaderView {
   QComboBox* logbox;
   TStringGrid* FileGrid;
   QFileDialog* OpenDialog1;
-  // Beyond the classic controls, in the tool bar's free part.
+  // Beyond the classic controls, in the tool bar's free part: the button
+  // that opens the window for connecting a handset, and the transfers.
+  QToolButton* ConnectButton;
   TransferStrip* Transfers;
   std::unique_ptr<http::TNetHTTPServer> NetHTTPServer1;
 
@@ -160,6 +168,7 @@ class TForm1 : public QWidget, public app::UploaderView {
   app::Uploader Core;
   app::DownloadHandler Handler{Core};
   TForm2* AboutWindow = nullptr;
+  ConnectWindow* ConnectHelp = nullptr;  // owned by the window once made
   MultiDialogRunner RunDialog;
 };
 

@@ -3,13 +3,17 @@
 // adding several descriptors at once.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <clocale>
@@ -19,6 +23,8 @@
 #include "http/TNetHTTPServer.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
+#include "ui/ConnectWindow.h"
+#include "ui/QrCode.h"
 #include "ui/TForm1.h"
 #include "ui/TStringGrid.h"
 #include "ui/TransferStrip.h"
@@ -181,6 +187,61 @@ class WindowFeaturesTest : public QObject {
     QVERIFY2(line.startsWith("Big.jar: failed: ") && line.endsWith("; queued again"),
              qPrintable(line));
     QTRY_COMPARE(GridNames(form), (QStringList{"Big", "Next"}));
+  }
+
+  // Reachable addresses first in the order given, loopback last, each
+  // once, with its URL; the QR code and the copy follow the selection.
+  void connectWindowListsAddressesWithTheirUrlsAndCodes() {
+    ui::ConnectWindow::ServerState server{888, true};
+    const auto interfaces = [] {
+      return std::vector<ui::HostAddress>{{"lo", "127.0.0.1", true},
+                                          {"eth0", "192.168.1.20", false},
+                                          {"wlan0", "10.0.0.7", false},
+                                          {"eth0:1", "192.168.1.20", false}};
+    };
+    ui::ConnectWindow window(
+        nullptr, [&] { return server; }, interfaces);
+    QCOMPARE(window.Addresses->count(), 3);
+    const QString first = "http://192.168.1.20:888/test/getNextApp.jad";
+    QCOMPARE(window.Addresses->item(0)->text(), "192.168.1.20  (eth0)\n" + first);
+    QVERIFY(window.Addresses->item(1)->text().startsWith("10.0.0.7  (wlan0)\n"));
+    QCOMPARE(window.Addresses->item(2)->text(),
+             QString("127.0.0.1  (lo, this computer only)\n"
+                     "http://127.0.0.1:888/test/getNextApp.jad"));
+    QCOMPARE(window.SelectedUrl(), first);
+    QCOMPARE(window.Code->Text(), first);
+    // 43 bytes at level M need version 4: 33 modules and the quiet zones.
+    const QImage& code = window.Code->Image();
+    QCOMPARE(code.size(), QSize(41, 41));
+    QCOMPARE(code.pixelIndex(4, 4), 1);  // the finder square's dark ring
+    QCOMPARE(code.pixelIndex(5, 5), 0);  // its light ring
+    QCOMPARE(code.pixelIndex(6, 6), 1);  // its dark core
+    QCOMPARE(code.pixelIndex(3, 3), 0);  // the quiet zone
+    QVERIFY(!window.Status->text().contains("not listening"));
+
+    window.Addresses->setCurrentRow(1);
+    QCOMPARE(window.Code->Text(), QString("http://10.0.0.7:888/test/getNextApp.jad"));
+    window.CopyButton->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), window.SelectedUrl());
+
+    server.Listening = false;
+    window.Refresh();
+    QVERIFY2(window.Status->text().contains("not listening"), qPrintable(window.Status->text()));
+  }
+
+  // The tool bar button opens the window on this computer's addresses and
+  // the port the server listens on.
+  void connectButtonOpensTheWindowOnTheServersPort() {
+    TForm1 form(kAnyPort);
+    form.ConnectButton->click();
+    QVERIFY(form.Connect() != nullptr && form.Connect()->isVisible());
+    const QString loopbackUrl = ui::NextSuiteUrl("127.0.0.1", PortOf(form));
+    const QListWidget* list = form.Connect()->Addresses;
+    QVERIFY(list->count() > 0);
+    QVERIFY2(list->item(list->count() - 1)->text().endsWith(loopbackUrl),
+             qPrintable(list->item(list->count() - 1)->text()));
+    form.ConnectButton->click();  // shown again, not made twice
+    QCOMPARE(form.findChildren<QWidget*>("ConnectWindow").size(), qsizetype{1});
   }
 };
 
