@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
+#include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMetaObject>
 #include <QMimeData>
 #include <QPainter>
@@ -22,8 +24,11 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <ctime>
+#include <memory>
 
 #include "app/JADinfo.h"
+#include "app/LocaleText.h"
 #include "app/ServerSettings.h"
 #include "base/FileHandle.h"
 #include "http/TNetHTTPServer.h"
@@ -145,6 +150,7 @@ void TForm1::BuildControls() {
   BuildToolBar();
 
   BuildLogBox();
+  BuildRequestDetails();
 
   FileGrid = new TStringGrid(this);  // owned by the window
   FileGrid->setObjectName("FileGrid");
@@ -188,6 +194,31 @@ void TForm1::BuildLogBox() {
     list->setUniformItemSizes(true);
   }
   logbox->setEditText("View Log");
+}
+
+void TForm1::BuildRequestDetails() {
+  Requests = new RequestDetails(this);  // owned by the window
+  // The edit field keeps its own menu (copying a line); the details come
+  // after it.
+  const auto offerDetails = [this](QWidget* source, const QPoint& at, QMenu* menu) {
+    std::unique_ptr<QMenu> owned(menu ? menu : new QMenu(source));
+    if (!owned->isEmpty()) {
+      owned->addSeparator();
+    }
+    owned->addAction("Request details...", this, [this] {
+      Requests->show();
+      Requests->raise();
+    });
+    owned->exec(source->mapToGlobal(at));
+  };
+  QLineEdit* edit = logbox->lineEdit();
+  edit->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(edit, &QWidget::customContextMenuRequested, this, [edit, offerDetails](QPoint at) {
+    offerDetails(edit, at, edit->createStandardContextMenu());
+  });
+  logbox->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(logbox, &QWidget::customContextMenuRequested, this,
+          [this, offerDetails](QPoint at) { offerDetails(logbox, at, nullptr); });
 }
 
 void TForm1::BuildToolBar() {
@@ -263,6 +294,9 @@ void TForm1::BuildServer(int port) {
                                http::TNetHTTPResponseInfo& response) {
     NetHTTPServer1CommandGet(thread, request, response);
   };
+  server.OnRequestDone = [this](const http::TNetHTTPRequestSummary& summary) {
+    NetHTTPServer1RequestDone(summary);
+  };
   server.SetActive(true);  // recorded while the settings are applied
 }
 
@@ -277,6 +311,27 @@ void TForm1::NetHTTPServer1Connect(net::TNetPeerThread&) {}
 void TForm1::NetHTTPServer1CommandGet(net::TNetPeerThread&, http::TNetHTTPRequestInfo& ARequestInfo,
                                       http::TNetHTTPResponseInfo& AResponseInfo) {
   Handler.CommandGet(ARequestInfo, AResponseInfo);
+}
+
+void TForm1::NetHTTPServer1RequestDone(const http::TNetHTTPRequestSummary& summary) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (ArrivingRequests.Put(RequestDetailsLine(summary, FromBytes(app::LongTimeText(local))))) {
+    QMetaObject::invokeMethod(
+        this, [this] { ShowArrivedRequests(); }, Qt::QueuedConnection);
+  }
+}
+
+void TForm1::ShowArrivedRequests() {
+  constexpr int kRequestsInToolTip = 8;
+  const QStringList arrived = ArrivingRequests.Take();
+  if (arrived.isEmpty()) {
+    return;
+  }
+  Requests->Append(arrived);
+  logbox->setToolTip("Newest requests:\n" + Requests->Newest(kRequestsInToolTip) +
+                     "\n(Right-click the log for every request.)");
 }
 
 void TForm1::FormCreate() {

@@ -21,6 +21,7 @@
 #include "app/DownloadHandler.h"
 #include "app/Uploader.h"
 #include "app/UploaderView.h"
+#include "ui/RequestDetails.h"
 
 class QComboBox;
 class QFileDialog;
@@ -42,6 +43,7 @@ class TNetHTTPResponseInfo;
 namespace ui {
 
 class ConnectWindow;
+class RequestDetails;
 class TForm2;
 class TStringGrid;
 class TransferStrip;
@@ -87,6 +89,9 @@ class TForm1 : public QWidget, public app::UploaderView {
   void NetHTTPServer1CommandGet(net::TNetPeerThread& AThread,
                                 http::TNetHTTPRequestInfo& ARequestInfo,
                                 http::TNetHTTPResponseInfo& AResponseInfo);
+  // Called on connection threads once a request's answer is out: its
+  // details line goes to the request details (see RequestDetails).
+  void NetHTTPServer1RequestDone(const http::TNetHTTPRequestSummary& summary);
 
   // Button handlers. Errors they raise are shown in a message box by the
   // click connections, not here.
@@ -118,6 +123,9 @@ class TForm1 : public QWidget, public app::UploaderView {
   // that opens the window for connecting a handset, and the transfers.
   QToolButton* ConnectButton;
   TransferStrip* Transfers;
+  // Every request's details, a window of its own opened from the log's
+  // context menu; the log's tooltip shows the newest.
+  RequestDetails* Requests;
   std::unique_ptr<http::TNetHTTPServer> NetHTTPServer1;
 
  protected:
@@ -148,6 +156,10 @@ class TForm1 : public QWidget, public app::UploaderView {
 
   void BuildControls();
   void BuildLogBox();
+  // The log's ways to the request details: tooltip and context menu.
+  void BuildRequestDetails();
+  // On the main thread: shows the details lines that arrived meanwhile.
+  void ShowArrivedRequests();
   void BuildToolBar();
   // Right of the About button: what is being sent.
   void BuildToolBarExtras();
@@ -169,6 +181,7 @@ class TForm1 : public QWidget, public app::UploaderView {
   app::DownloadHandler Handler{Core};
   TForm2* AboutWindow = nullptr;
   ConnectWindow* ConnectHelp = nullptr;  // owned by the window once made
+  RequestInbox ArrivingRequests;
   MultiDialogRunner RunDialog;
 };
 

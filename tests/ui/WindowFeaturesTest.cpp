@@ -25,6 +25,7 @@
 #include "tests/support/TempDir.h"
 #include "ui/ConnectWindow.h"
 #include "ui/QrCode.h"
+#include "ui/RequestDetails.h"
 #include "ui/TForm1.h"
 #include "ui/TStringGrid.h"
 #include "ui/TransferStrip.h"
@@ -187,6 +188,38 @@ class WindowFeaturesTest : public QObject {
     QVERIFY2(line.startsWith("Big.jar: failed: ") && line.endsWith("; queued again"),
              qPrintable(line));
     QTRY_COMPARE(GridNames(form), (QStringList{"Big", "Next"}));
+  }
+
+  // Each request gets its details line (who, what, status, bytes, time,
+  // User-Agent), in the details view and the log's tooltip; the log keeps
+  // exactly its own lines.
+  void requestDetailsTellWhoAskedAndWhatTheyGot() {
+    TempDir dir;
+    TForm1 form(kAnyPort);
+    form.AddDescriptor(Suite(dir, "Game").toStdString());
+    const std::string descriptor =
+        testsupport::Exchange(
+            PortOf(form), "GET /test/getNextApp.jad HTTP/1.1\r\nUser-Agent: Nokia6300/2.0\r\n\r\n")
+            .Bytes;
+    const std::string archive =
+        testsupport::Exchange(PortOf(form), "GET /test/Game.jar HTTP/1.0\r\n\r\n").Bytes;
+    QTRY_COMPARE(form.Requests->Lines().size(), qsizetype{2});
+    const QString first = form.Requests->Lines()[0];
+    const QString second = form.Requests->Lines()[1];
+    QVERIFY2(first.contains(QString("  127.0.0.1  GET /test/getNextApp.jad  200  %1 bytes  ")
+                                .arg(descriptor.size())) &&
+                 first.endsWith(" ms  User-Agent: Nokia6300/2.0"),
+             qPrintable(first));
+    QVERIFY2(
+        second.contains(QString("  GET /test/Game.jar  200  %1 bytes  ").arg(archive.size())) &&
+            second.endsWith("User-Agent: (none)"),
+        qPrintable(second));
+    QVERIFY(form.logbox->toolTip().contains(first + "\n" + second));
+    QCOMPARE(LogMessages(form),
+             (QStringList{"Midlet added to file list",
+                          "Sending " + QString::fromStdString(dir.Path("Game.jad")),
+                          "Sending " + QString::fromStdString(dir.Path("Game.jar")),
+                          "Midlet removed", "Midlet list is empty!"}));
   }
 
   // Reachable addresses first in the order given, loopback last, each
