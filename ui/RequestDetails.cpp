@@ -1,7 +1,8 @@
 #include "ui/RequestDetails.h"
 
-#include <QLocale>
-#include <QPlainTextEdit>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,8 +31,8 @@ QString RequestDetailsLine(const http::TNetHTTPRequestSummary& summary, const QS
   QString line =
       timeText + "  " + FromBytes(summary.RemoteAddress) + "  " + FromBytes(summary.Method) + " " +
       FromBytes(summary.Path) + "  " + QString::number(summary.ResponseCode) + "  " +
-      QLocale::c().toString(static_cast<qlonglong>(summary.BytesSent)) + " bytes  " +
-      DurationText(summary.Duration) + "  User-Agent: " +
+      QString::number(summary.BytesSent) + " bytes  " + DurationText(summary.Duration) +
+      "  User-Agent: " +
       (summary.UserAgent.empty() ? QStringLiteral("(none)") : FromBytes(summary.UserAgent));
   if (!summary.Failure.empty()) {
     line += "  broke off: " + FromBytes(summary.Failure);
@@ -40,33 +41,68 @@ QString RequestDetailsLine(const http::TNetHTTPRequestSummary& summary, const QS
 }
 
 RequestDetails::RequestDetails(QWidget* parent)
-    : QWidget(parent, Qt::Window), Text(new QPlainTextEdit(this)) {
+    : QWidget(parent, Qt::Window), View(new QTreeView(this)), Rows(new QStandardItemModel(this)) {
   setObjectName("RequestDetails");
   setWindowTitle("Requests");
   ApplyClassicLook(*this);
-  resize(640, 240);
-  Text->setReadOnly(true);
-  Text->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Text->setPlaceholderText("No request yet.");
+  resize(720, 220);
+  Rows->setHorizontalHeaderLabels({"Time", "Client", "Method", "Path", "Status", "Bytes",
+                                   "Duration", "User-Agent", "Broke off"});
+  View->setModel(Rows);
+  View->setRootIsDecorated(false);
+  View->setUniformRowHeights(true);
+  View->setAlternatingRowColors(true);
+  View->setSelectionBehavior(QAbstractItemView::SelectRows);
+  for (const auto& [column, width] :
+       {std::pair{0, 60}, {1, 90}, {2, 50}, {3, 150}, {4, 45}, {5, 70}, {6, 60}, {7, 200}}) {
+    View->setColumnWidth(column, width);
+  }
   auto* page = new QVBoxLayout(this);  // owned by the window
   page->setContentsMargins(4, 4, 4, 4);
-  page->addWidget(Text);
+  page->addWidget(View);
 }
 
-bool RequestInbox::Put(QString line) {
+bool RequestInbox::Put(RequestArrival arrival) {
   base::MutexLock hold(Lock);
-  Pending << std::move(line);
+  Pending.push_back(std::move(arrival));
   return Pending.size() == 1;
 }
 
-QStringList RequestInbox::Take() {
+std::vector<RequestArrival> RequestInbox::Take() {
   base::MutexLock hold(Lock);
   return std::exchange(Pending, {});
 }
 
-void RequestDetails::Append(const QStringList& lines) {
-  All << lines;
-  Text->appendPlainText(lines.join('\n'));
+void RequestDetails::Append(const std::vector<RequestArrival>& arrivals) {
+  for (const RequestArrival& arrival : arrivals) {
+    const http::TNetHTTPRequestSummary& request = arrival.Summary;
+    const QString line = RequestDetailsLine(request, arrival.Time);
+    QList<QStandardItem*> row;
+    for (const QString& text :
+         {arrival.Time, FromBytes(request.RemoteAddress), FromBytes(request.Method),
+          FromBytes(request.Path), QString::number(request.ResponseCode),
+          QString::number(request.BytesSent), DurationText(request.Duration),
+          FromBytes(request.UserAgent), FromBytes(request.Failure)}) {
+      auto* cell = new QStandardItem(text);  // the model takes it
+      cell->setToolTip(line);
+      cell->setEditable(false);
+      row << cell;
+    }
+    if (!request.Failure.empty()) {
+      for (QStandardItem* cell : row) {
+        cell->setForeground(QColor(160, 0, 0));
+      }
+    }
+    Rows->appendRow(row);
+    All << line;
+  }
+  // The oldest go in one step, so a flood costs one removal per batch.
+  const int excess = Rows->rowCount() - kKept;
+  if (excess > 0) {
+    Rows->removeRows(0, excess);
+    All.remove(0, excess);
+  }
+  View->scrollToBottom();
 }
 
 QString RequestDetails::Newest(int count) const {

@@ -2,8 +2,8 @@
 // answered (time, client address, method, path, status, bytes, duration
 // and User-Agent, and why an answer broke off). The log list keeps its own
 // lines as they are; the details are reached from it: its tooltip shows the
-// newest requests, and its context menu opens this view of every request
-// of the run, newest last.
+// newest requests, and its context menu opens this view of the requests of
+// the run (the newest 10,000, in a table, newest last).
 //
 // Threading: RequestDetails is a widget of the main thread. RequestInbox
 // carries the details lines from the connection threads to it in batches,
@@ -15,29 +15,38 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <vector>
+
 #include "base/Mutex.h"
 #include "http/RequestSummary.h"
 
-class QPlainTextEdit;
+class QStandardItemModel;
+class QTreeView;
 
 namespace ui {
 
-// "14:02:33  192.168.1.7  GET /test/Game.jar  200  61,852 bytes  1.3 s
+// "14:02:33  192.168.1.7  GET /test/Game.jar  200  61852 bytes  1.3 s
 //  User-Agent: Nokia6300/2.0" on one line, with "  broke off: <reason>"
 // when the answer did not go out in full.
 QString RequestDetailsLine(const http::TNetHTTPRequestSummary& summary, const QString& timeText);
+
+// A request's summary and the time of day it ended, in the log's format.
+struct RequestArrival {
+  http::TNetHTTPRequestSummary Summary;
+  QString Time;
+};
 
 class RequestInbox {
  public:
   // Any thread. True when the inbox was empty: the caller then has the main
   // thread Take what gathers.
-  bool Put(QString line);
-  // Main thread: every line put since the last take, in their order.
-  QStringList Take();
+  bool Put(RequestArrival arrival);
+  // Main thread: everything put since the last take, in its order.
+  std::vector<RequestArrival> Take();
 
  private:
   base::Mutex Lock;
-  QStringList Pending GUARDED_BY(Lock);
+  std::vector<RequestArrival> Pending GUARDED_BY(Lock);
 };
 
 class RequestDetails : public QWidget {
@@ -45,13 +54,19 @@ class RequestDetails : public QWidget {
   // A window of its own, hidden until shown.
   explicit RequestDetails(QWidget* parent);
 
-  void Append(const QStringList& lines);
+  static constexpr int kKept = 10000;
+
+  void Append(const std::vector<RequestArrival>& arrivals);
+  // The details lines of the requests kept, oldest first.
   const QStringList& Lines() const { return All; }
   // The newest lines (at most count), oldest of them first.
   QString Newest(int count) const;
+  // The table: a row per request, a column per detail.
+  QStandardItemModel* Table() const { return Rows; }
 
  private:
-  QPlainTextEdit* Text;  // owned by the window
+  QTreeView* View;           // owned by the window
+  QStandardItemModel* Rows;  // owned by the window
   QStringList All;
 };
 

@@ -317,7 +317,7 @@ void TForm1::NetHTTPServer1RequestDone(const http::TNetHTTPRequestSummary& summa
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  if (ArrivingRequests.Put(RequestDetailsLine(summary, FromBytes(app::LongTimeText(local))))) {
+  if (ArrivingRequests.Put(RequestArrival{summary, FromBytes(app::LongTimeText(local))})) {
     QMetaObject::invokeMethod(
         this, [this] { ShowArrivedRequests(); }, Qt::QueuedConnection);
   }
@@ -325,8 +325,8 @@ void TForm1::NetHTTPServer1RequestDone(const http::TNetHTTPRequestSummary& summa
 
 void TForm1::ShowArrivedRequests() {
   constexpr int kRequestsInToolTip = 8;
-  const QStringList arrived = ArrivingRequests.Take();
-  if (arrived.isEmpty()) {
+  const std::vector<RequestArrival> arrived = ArrivingRequests.Take();
+  if (arrived.empty()) {
     return;
   }
   Requests->Append(arrived);

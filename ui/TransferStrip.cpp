@@ -13,7 +13,8 @@ namespace ui {
 namespace {
 
 constexpr int kTickMs = 100;
-constexpr int kCellWidth = 170;  // the least width one transfer gets
+constexpr int kCellWidth = 170;      // the least width one transfer gets
+constexpr int kLeastNameWidth = 48;  // of a name on the bar before the bytes shorten
 constexpr auto kRateWindow = std::chrono::seconds(3);
 const QColor kBrokenTint(255, 200, 200);
 const QColor kBrokenText(150, 0, 0);
@@ -53,6 +54,31 @@ QString Duration(double seconds) {
   return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QChar('0'));
 }
 
+// "12/48 MB": sent of total in the total's unit, whole units from ten up.
+QString CompactBytes(const app::Transfer& transfer) {
+  const auto [unit, divisor] = UnitFor(transfer.BytesTotal);
+  const int decimals = divisor == 1.0 || transfer.BytesTotal / divisor >= 10 ? 0 : 1;
+  const auto amount = [&](std::int64_t bytes) {
+    return QString::number(static_cast<double>(bytes) / divisor, 'f', decimals);
+  };
+  return amount(transfer.BytesSent) + "/" + amount(transfer.BytesTotal) + " " + unit;
+}
+
+QString RateText(double bytesPerSecond) {
+  const auto [unit, divisor] = UnitFor(static_cast<std::int64_t>(bytesPerSecond));
+  return QString::number(bytesPerSecond / divisor, 'f', divisor == 1.0 ? 0 : 1) + " " + unit + "/s";
+}
+
+// "3.1 MB/s, 0:11 left"; "starting" before a rate is known.
+QString RateAndTimeLeft(const app::Transfer& transfer, double bytesPerSecond) {
+  if (bytesPerSecond <= 0) {
+    return transfer.BytesSent > 0 ? QStringLiteral("waiting for the client")
+                                  : QStringLiteral("starting");
+  }
+  const double left = static_cast<double>(transfer.BytesTotal - transfer.BytesSent);
+  return RateText(bytesPerSecond) + ", " + Duration(std::max(0.0, left) / bytesPerSecond) + " left";
+}
+
 }  // namespace
 
 QString TransferProgressText(const app::Transfer& transfer, double bytesPerSecond) {
@@ -60,10 +86,7 @@ QString TransferProgressText(const app::Transfer& transfer, double bytesPerSecon
   QString text = Amount(transfer.BytesSent, divisor) + " of " +
                  Amount(transfer.BytesTotal, divisor) + " " + unit;
   if (bytesPerSecond > 0) {
-    const auto [rateUnit, rateDivisor] = UnitFor(static_cast<std::int64_t>(bytesPerSecond));
-    const double left = static_cast<double>(transfer.BytesTotal - transfer.BytesSent);
-    text += ", " + QString::number(bytesPerSecond / rateDivisor, 'f', rateDivisor == 1.0 ? 0 : 1) +
-            " " + rateUnit + "/s, " + Duration(std::max(0.0, left) / bytesPerSecond) + " left";
+    text += ", " + RateAndTimeLeft(transfer, bytesPerSecond);
   }
   return text;
 }
@@ -110,14 +133,18 @@ void TransferStrip::Show(const app::Transfer& transfer) {
   }
 }
 
+// Up to now rather than to the last update: a client that stops taking
+// bytes sends no more updates, and its rate then falls as time goes by.
 double TransferStrip::RateOf(const Shown& shown) {
   if (shown.Samples.size() < 2) {
     return 0;
   }
   const auto& [firstTime, firstBytes] = shown.Samples.front();
-  const auto& [lastTime, lastBytes] = shown.Samples.back();
-  const double seconds = std::chrono::duration<double>(lastTime - firstTime).count();
-  return seconds < 0.2 ? 0 : static_cast<double>(lastBytes - firstBytes) / seconds;
+  const std::int64_t lastBytes = shown.Samples.back().second;
+  const Clock::time_point end = shown.EndedAt == Clock::time_point{} ? Clock::now() : shown.EndedAt;
+  const double seconds = std::chrono::duration<double>(end - firstTime).count();
+  const double rate = seconds < 0.2 ? 0 : static_cast<double>(lastBytes - firstBytes) / seconds;
+  return rate < 1 ? 0 : rate;
 }
 
 QString TransferStrip::LineOf(const Shown& shown) const {
@@ -194,16 +221,32 @@ void TransferStrip::PaintCell(QPainter& painter, const QRect& cell, const Shown&
   painter.setPen(broken ? kBrokenText : palette().color(QPalette::Mid));
   painter.drawRect(bar.adjusted(0, 0, -1, -1));
 
+  // The bar holds the name and, right-aligned, the bytes; the line below
+  // the rate and the time left, or how the transfer ended. Where the strip
+  // is narrow, shorter forms stand in (the tooltip has everything).
   const QFontMetrics metrics(font());
-  QString name = NameOf(transfer);
+  const QRect barText = bar.adjusted(3, 0, -3, 0);
   const QString more = hidden > 0 ? QStringLiteral(" +%1").arg(hidden) : QString();
-  name =
-      metrics.elidedText(name, Qt::ElideMiddle, bar.width() - 4 - metrics.horizontalAdvance(more));
+  QString bytes;
+  if (!broken) {
+    bytes = CompactBytes(transfer);
+    if (barText.width() - metrics.horizontalAdvance(bytes + more) < kLeastNameWidth) {
+      bytes = bytes.left(bytes.lastIndexOf(' '));  // without the unit
+    }
+  }
+  const int nameWidth = barText.width() - metrics.horizontalAdvance(bytes + more) - 6;
+  const QString name = metrics.elidedText(NameOf(transfer), Qt::ElideMiddle, nameWidth);
   painter.setPen(broken ? kBrokenText : palette().color(QPalette::WindowText));
-  painter.drawText(bar.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, name + more);
+  painter.drawText(barText, Qt::AlignVCenter | Qt::AlignLeft, name + more);
+  painter.drawText(barText, Qt::AlignVCenter | Qt::AlignRight, bytes);
+  QString state = transfer.Outcome == app::TransferOutcome::Sending
+                      ? RateAndTimeLeft(transfer, RateOf(shown))
+                      : TransferStateText(transfer, 0);
+  if (metrics.horizontalAdvance(state) > stateLine.width() && state.endsWith(" left")) {
+    state.chop(5);
+  }
   painter.drawText(stateLine, Qt::AlignVCenter | Qt::AlignLeft,
-                   metrics.elidedText(TransferStateText(transfer, RateOf(shown)), Qt::ElideRight,
-                                      stateLine.width()));
+                   metrics.elidedText(state, Qt::ElideRight, stateLine.width()));
 }
 
 }  // namespace ui

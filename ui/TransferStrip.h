@@ -69,7 +69,7 @@ class TransferStrip : public QWidget {
     Clock::time_point EndedAt{};
   };
 
-  // The rate over the last few seconds of updates; 0 when unknown.
+  // The rate over the last few seconds; 0 when unknown or stalled.
   static double RateOf(const Shown& shown);
   QString LineOf(const Shown& shown) const;
   // Drops ended transfers whose time is up, renews the tooltip and asks

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -53,8 +54,9 @@ void Save(QWidget& window, const QString& path) {
   std::cout << "wrote " << path.toStdString() << "\n";
 }
 
-// A handset on a slow link: asks for the descriptor, then takes the
-// archive a few kilobytes at a time until told to go, and then resets.
+// A handset that asks for the descriptor, then takes the archive a block at
+// a time (about 3 MB/s, so that the picture catches it half-way once the
+// sockets' buffers are full) until told to go, and then resets.
 class SlowHandset {
  public:
   explicit SlowHandset(int port)
@@ -65,8 +67,6 @@ class SlowHandset {
             Drain(ask, false);
           }
           testsupport::LoopbackSocket link(port);
-          const int small = 8 * 1024;
-          ::setsockopt(link.Fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
           Request(link, "/test/Maps.jar");
           Drain(link, true);
           link.Reset();
@@ -84,10 +84,10 @@ class SlowHandset {
     ::send(socket.Fd(), request.data(), request.size(), MSG_NOSIGNAL);
   }
   void Drain(testsupport::LoopbackSocket& socket, bool slowly) {
-    char block[4096];
+    char block[32768];
     while (!Stop && ::recv(socket.Fd(), block, sizeof block, 0) > 0) {
       if (slowly) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     }
   }
@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
     dir.Write("Snake.jad",
               "MIDlet-Name: OpenTTY\r\nMIDlet-Vendor: Mr Lima\r\nMIDlet-Version: 1.9.1\r\n"
               "MIDlet-Jar-URL: Snake.jar\r\nMIDlet-Jar-Size: 60000\r\n");
-    dir.Write("Maps.jar", std::string(3 * 1024 * 1024, 'm'));
-    dir.Write("Maps.jad",
-              "MIDlet-Name: Maps\r\nMIDlet-Version: 2.0\r\nMIDlet-Jar-Size: 3145728\r\n");
+    // Large enough that the sockets' buffers hold only a part of it.
+    dir.Write("Maps.jar", std::string(48 * 1024 * 1024, 'm'));
+    dir.Write("Maps.jad", "MIDlet-Name: Maps\r\nMIDlet-Version: 2.0\r\n");
 
     ui::TForm1 form(0);
     for (const char* name : {"Maps.jad", "OpenTTY-J2ME.jad", "Snake.jad"}) {
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     Wait(300);
     {
       SlowHandset handset(form.NetHTTPServer1->Bindings().Item(0).Port);
-      Wait(2500);
+      Wait(4000);
       form.FileGrid->clearSelection();
       Save(form, folder + "/main-window.png");
     }  // the handset resets the connection: the send fails
