@@ -1,5 +1,6 @@
 #include "ui/TStringGrid.h"
 
+#include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -130,6 +131,16 @@ bool TStringGrid::dropMimeData(int row, int, const QMimeData* data, Qt::DropActi
   bool known = false;
   const int dragged = data ? data->data(kRowMimeType).toInt(&known) : 0;
   return known && AskToMove(dragged, std::min(row, rowCount() - 1) + 1);
+}
+
+void TStringGrid::startDrag(Qt::DropActions) {
+  QMimeData* data = mimeData(selectedItems());
+  if (data == nullptr) {
+    return;
+  }
+  auto* drag = new QDrag(this);  // the grid owns it; Qt may free it sooner
+  drag->setMimeData(data);       // the drag takes it
+  drag->exec(Qt::MoveAction);
 }
 
 void TStringGrid::dropEvent(QDropEvent* event) {

@@ -47,6 +47,9 @@ class TStringGrid : public QTableWidget {
   QMimeData* mimeData(const QList<QTableWidgetItem*>& items) const override;
   bool dropMimeData(int row, int column, const QMimeData* data, Qt::DropAction action) override;
   void dropEvent(QDropEvent* event) override;
+  // The drag carries the current row and never removes cells when it ends:
+  // the item view's own drag would clear the dragged cells after a move.
+  void startDrag(Qt::DropActions supportedActions) override;
 
  private:
   // Calls OnMoveRow when both rows are data rows and differ.

@@ -1,7 +1,7 @@
 // Renders the README's pictures of the windows: the main window with a
 // queue holding a suite a handset would reject and an archive on its way to
 // a slow client, the same once that client has gone, the window for
-// connecting a handset, and the request details. scripts/screenshots.sh
+// connecting a handset (with example addresses), and the request details. scripts/screenshots.sh
 // runs it under a virtual X display.
 //
 //   window_shots <folder>   writes main-window.png, transfer-failed.png,
@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "http/TNetHTTPServer.h"
 #include "tests/support/LoopbackSocket.h"
@@ -137,9 +138,20 @@ int main(int argc, char** argv) {
     Wait(700);
     Save(form, folder + "/transfer-failed.png");
 
-    form.ConnectButtonClick();
+    // The window as on a laptop in a home network, with the program's port
+    // (this run's server listens on another).
+    ui::ConnectWindow connect(
+        nullptr,
+        [] {
+          return ui::ConnectWindow::ServerState{ui::TForm1::kServerPort, true};
+        },
+        [] {
+          return std::vector<ui::HostAddress>{{"lo", "127.0.0.1", true},
+                                              {"wlan0", "192.168.1.20", false}};
+        });
+    connect.show();
     Wait(300);
-    Save(*form.Connect(), folder + "/connect-window.png");
+    Save(connect, folder + "/connect-window.png");
     form.Requests->show();
     Wait(300);
     Save(*form.Requests, folder + "/request-details.png");
