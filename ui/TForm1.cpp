@@ -67,6 +67,12 @@ QStringList DroppedDescriptors(const QMimeData* data) {
   return descriptors;
 }
 
+// A window of the main window's opens over its middle rather than wherever
+// the system would put a new window.
+void CenterOnWindow(QWidget& window, const QWidget& over) {
+  window.move(over.frameGeometry().center() - window.rect().center());
+}
+
 // A small QR code: three finder squares and a few modules.
 QIcon ConnectIcon() {
   QPixmap picture(16, 16);
@@ -206,6 +212,9 @@ void TForm1::BuildRequestDetails() {
       owned->addSeparator();
     }
     owned->addAction("Request details...", this, [this] {
+      if (!Requests->isVisible()) {
+        CenterOnWindow(*Requests, *this);
+      }
       Requests->show();
       Requests->raise();
     });
@@ -277,6 +286,7 @@ void TForm1::ConnectButtonClick() {
           listening ? NetHTTPServer1->Bindings().Item(0).Port : NetHTTPServer1->DefaultPort(),
           listening};
     });
+    CenterOnWindow(*ConnectHelp, *this);
   }
   ConnectHelp->show();
   ConnectHelp->raise();

@@ -1,10 +1,14 @@
 // The main window: the tool bar with Add, Remove and About, the grid of
 // queued suites and the drop-down activity log. It owns the uploader core
-// (queue and log) and shows the core's updates with its widgets.
+// (queue and log) and shows the core's updates with its widgets. Beyond
+// those classic controls: the archives being sent (in the tool bar), the
+// Connect a handset window, the request details reached from the log, and
+// moving suites in the grid.
 //
 // Threading: constructed, shown and destroyed on the main thread; every
 // widget is touched there only. Connection threads reach the window through
-// the core, whose updates arrive here as queued calls (RequestDrain).
+// the core, whose updates arrive here as queued calls (RequestDrain), and
+// hand request details over through an inbox (ArrivingRequests).
 #pragma once
 
 #include <QElapsedTimer>
@@ -43,7 +47,6 @@ class TNetHTTPResponseInfo;
 namespace ui {
 
 class ConnectWindow;
-class RequestDetails;
 class TForm2;
 class TStringGrid;
 class TransferStrip;
@@ -161,7 +164,8 @@ class TForm1 : public QWidget, public app::UploaderView {
   // On the main thread: shows the details lines that arrived meanwhile.
   void ShowArrivedRequests();
   void BuildToolBar();
-  // Right of the About button: what is being sent.
+  // Right of the About button: the Connect a handset button and the
+  // transfers, which take the tool bar's width.
   void BuildToolBarExtras();
   void PlaceToolBarExtras();
   // Creates the HTTP server component with its stored settings; setting it

@@ -56,12 +56,13 @@ QString Duration(double seconds) {
 
 // "12/48 MB": sent of total in the total's unit, whole units from ten up.
 QString CompactBytes(const app::Transfer& transfer) {
-  const auto [unit, divisor] = UnitFor(transfer.BytesTotal);
+  const auto unit = UnitFor(transfer.BytesTotal);
+  const double divisor = unit.second;
   const int decimals = divisor == 1.0 || transfer.BytesTotal / divisor >= 10 ? 0 : 1;
-  const auto amount = [&](std::int64_t bytes) {
+  const auto amount = [divisor, decimals](std::int64_t bytes) {
     return QString::number(static_cast<double>(bytes) / divisor, 'f', decimals);
   };
-  return amount(transfer.BytesSent) + "/" + amount(transfer.BytesTotal) + " " + unit;
+  return amount(transfer.BytesSent) + "/" + amount(transfer.BytesTotal) + " " + unit.first;
 }
 
 QString RateText(double bytesPerSecond) {
