@@ -169,6 +169,43 @@ class WindowFeaturesTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(form.Transfers->Lines().isEmpty(), 4000);
   }
 
+  void transferTextsSayBytesRateAndTimeLeft_data() {
+    QTest::addColumn<qint64>("sent");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("text");
+    const int sending = static_cast<int>(app::TransferOutcome::Sending);
+    QTest::newRow("kilobytes") << qint64{30720} << qint64{61440} << 3072.0 << sending
+                               << "30.0 of 60.0 KB, 3.0 KB/s, 0:10 left";
+    QTest::newRow("no rate yet") << qint64{0} << qint64{900} << 0.0 << sending << "0 of 900 B";
+    QTest::newRow("a part of a second left counts as a second")
+        << qint64{1000} << qint64{1500} << 1000.0 << sending
+        << "1.0 of 1.5 KB, 1000 B/s, 0:01 left";
+    QTest::newRow("hours") << qint64{0} << qint64{64} * 1024 * 1024 << 10240.0 << sending
+                           << "0.0 of 64.0 MB, 10.0 KB/s, 1:49:14 left";
+    QTest::newRow("complete") << qint64{900} << qint64{900} << 500.0
+                              << static_cast<int>(app::TransferOutcome::Complete)
+                              << "sent, 900 of 900 B";
+    QTest::newRow("failed") << qint64{300} << qint64{900} << 500.0
+                            << static_cast<int>(app::TransferOutcome::Failed)
+                            << "failed: Socket Error # 10054; queued again";
+  }
+  void transferTextsSayBytesRateAndTimeLeft() {
+    QFETCH(qint64, sent);
+    QFETCH(qint64, total);
+    QFETCH(double, rate);
+    QFETCH(int, outcome);
+    QFETCH(QString, text);
+    app::Transfer transfer;
+    transfer.BytesSent = sent;
+    transfer.BytesTotal = total;
+    transfer.Outcome = static_cast<app::TransferOutcome>(outcome);
+    transfer.Reason = "Socket Error # 10054";
+    transfer.QueuedAgain = true;
+    QCOMPARE(ui::TransferStateText(transfer, rate), text);
+  }
+
   // A client that goes in the middle: the strip turns red with the reason,
   // and the suite is back in row 1 of the grid.
   void failedTransferIsShownInRedAndTheSuiteIsBackInItsRow() {
