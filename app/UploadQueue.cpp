@@ -106,4 +106,22 @@ void UploadQueue::Clear() {
   Paths.clear();
 }
 
+// Reordering by the user.
+
+bool UploadQueue::Move(const std::string& path, const std::string& target) {
+  base::MutexLock hold(Lock);
+  const auto from = std::find(Paths.begin(), Paths.end(), path);
+  const auto to = std::find(Paths.begin(), Paths.end(), target);
+  if (from == Paths.end() || to == Paths.end() || from == to) {
+    return false;
+  }
+  // A rotation of the span between them keeps everyone else in order.
+  if (from < to) {
+    std::rotate(from, from + 1, to + 1);
+  } else {
+    std::rotate(to, from, from + 1);
+  }
+  return true;
+}
+
 }  // namespace app

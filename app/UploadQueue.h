@@ -54,6 +54,12 @@ class UploadQueue {
   // Empties the queue.
   void Clear();
 
+  // Reordering by the user. Moves the entry equal to path (byte for byte)
+  // to the place of the entry equal to target: after it when path stood
+  // before it, before it otherwise, the others keeping their order. False,
+  // with nothing changed, when either is not queued or they are the same.
+  bool Move(const std::string& path, const std::string& target);
+
  private:
   bool Holds(const std::string& path) REQUIRES(Lock);
 

@@ -310,4 +310,19 @@ void Uploader::ShowTransfer(const Transfer& transfer) {
   Hand.Post([this, transfer] { View.ShowTransfer(transfer); });
 }
 
+// Reordering by the user.
+
+bool Uploader::MoveSuite(int row, int toRow) {
+  const auto shows = [this](int r) {
+    return r >= 1 && static_cast<std::size_t>(r) <= Shown.size();
+  };
+  if (!shows(row) || !shows(toRow) ||
+      !Queue.Move(Shown[static_cast<std::size_t>(row) - 1],
+                  Shown[static_cast<std::size_t>(toRow) - 1])) {
+    return false;
+  }
+  Refresh();
+  return true;
+}
+
 }  // namespace app

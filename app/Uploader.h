@@ -115,6 +115,15 @@ class Uploader {
   void BeginShutdown() { Stopping = true; }
   bool ShuttingDown() const { return Stopping; }
 
+  // Reordering by the user: moves the suite the grid shows in row to the
+  // place of the suite shown in toRow (rows from 1), then refreshes the
+  // grid; an unreadable descriptor is not raised, its row says why. The
+  // suites are the ones the user saw there, wherever the queue has moved
+  // them since. False, with nothing changed, when a row shows no suite, the
+  // rows are the same, or either suite has left the queue. Writes no log
+  // line. Main thread only.
+  bool MoveSuite(int row, int toRow);
+
   std::size_t QueueCount() const { return Queue.Count(); }
   std::vector<std::string> QueueEntries() const { return Queue.Entries(); }
   MainThreadDispatcher& Dispatcher() { return Hand; }

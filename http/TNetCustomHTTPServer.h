@@ -24,6 +24,7 @@
 // destructor (TNetHTTPServer does).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@
 
 #include "base/TStream.h"
 #include "http/RequestReading.h"
+#include "http/RequestSummary.h"
 #include "http/TNetHTTPDefaultSessionList.h"
 #include "http/TNetHTTPRequestInfo.h"
 #include "http/TNetHTTPResponseInfo.h"
@@ -59,6 +61,9 @@ using TOnCreatePostStream =
     std::function<void(net::TNetPeerThread& ASender, std::unique_ptr<base::TStream>& VPostStream)>;
 using TOnCreateSession = std::function<void(net::TNetPeerThread& ASender,
                                             std::unique_ptr<TNetHTTPSession>& VHTTPSession)>;
+// Hears of each GET, POST or HEAD request once its answer was written or
+// broke off, on its connection thread; it must not raise.
+using TNetHTTPRequestDoneEvent = std::function<void(const TNetHTTPRequestSummary& summary)>;
 
 class TNetCustomHTTPServer : public net::TNetTCPServer {
  public:
@@ -134,6 +139,7 @@ class TNetCustomHTTPServer : public net::TNetTCPServer {
   TOnCreateSession OnCreateSession;
   TOnSessionStartEvent OnSessionStart;
   TOnSessionEndEvent OnSessionEnd;
+  TNetHTTPRequestDoneEvent OnRequestDone;
 
  protected:
   // Session steps, then the TCP server's activation (a failure of which
@@ -162,6 +168,10 @@ class TNetCustomHTTPServer : public net::TNetTCPServer {
   void CallHandler(net::TNetPeerThread& thread, TNetHTTPRequestInfo& request,
                    TNetHTTPResponseInfo& response);
   static void SendResponse(TNetHTTPResponseInfo& response);
+  // Tells OnRequestDone what became of a request; swallows its errors.
+  void ReportDone(const TNetHTTPRequestInfo& request, const TNetHTTPResponseInfo& response,
+                  std::int64_t bytesSent, std::chrono::steady_clock::time_point started,
+                  const char* failure) noexcept;
 
   bool FSessionState = false;
   bool Destroying = false;

@@ -75,6 +75,7 @@ bool TNetCustomHTTPServer::ServeRequest(net::TNetPeerThread& thread,
                                std::chrono::milliseconds(RequestTimeout));
   }
   const std::string line = connection.ReadLine();
+  const auto started = std::chrono::steady_clock::now();
   const TNetRequestLine parts = SplitRequestLine(line);
   if (!IsHandledMethod(parts.Method) || !OnCommandGet) {
     // Neither headers nor body of such a request are read.
@@ -92,13 +93,43 @@ bool TNetCustomHTTPServer::ServeRequest(net::TNetPeerThread& thread,
   DecodeRequestTarget(request, parts.Target, parts.Version, ParseParams);
 
   TNetHTTPResponseInfo response(&connection);
+  const std::int64_t sentBefore = connection.BytesSent();
   bool continueProcessing = true;
   PrepareResponse(thread, request, response, continueProcessing);
   if (continueProcessing) {
     CallHandler(thread, request, response);
   }
-  SendResponse(response);
+  try {
+    SendResponse(response);
+  } catch (const std::exception& error) {
+    ReportDone(request, response, connection.BytesSent() - sentBefore, started, error.what());
+    throw;
+  }
+  ReportDone(request, response, connection.BytesSent() - sentBefore, started, "");
   return response.CloseAfterResponse();
+}
+
+void TNetCustomHTTPServer::ReportDone(const TNetHTTPRequestInfo& request,
+                                      const TNetHTTPResponseInfo& response, std::int64_t bytesSent,
+                                      std::chrono::steady_clock::time_point started,
+                                      const char* failure) noexcept {
+  if (!OnRequestDone) {
+    return;
+  }
+  try {
+    TNetHTTPRequestSummary summary;
+    summary.RemoteAddress = request.RemoteAddress;
+    summary.Method = request.RequestMethod;
+    summary.Path = request.RequestPath;
+    summary.UserAgent = request.UserAgent;
+    summary.ResponseCode = response.ResponseCode();
+    summary.BytesSent = bytesSent;
+    summary.Duration = std::chrono::steady_clock::now() - started;
+    summary.Failure = base::OneLine(failure);
+    OnRequestDone(summary);
+  } catch (...) {
+    // A report that fails changes nothing of the answer.
+  }
 }
 
 // The body goes into the stream MakePostStream supplies, which stays with

@@ -1,28 +1,42 @@
 #include "ui/TForm1.h"
 
+#include <QAbstractItemView>
+#include <QCollator>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
+#include <QIcon>
+#include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
+#include <ctime>
+#include <memory>
 
 #include "app/JADinfo.h"
+#include "app/LocaleText.h"
 #include "app/ServerSettings.h"
 #include "base/FileHandle.h"
 #include "http/TNetHTTPServer.h"
+#include "ui/ConnectWindow.h"
 #include "ui/ErrorBox.h"
 #include "ui/TForm2.h"
 #include "ui/TStringGrid.h"
+#include "ui/TransferStrip.h"
 #include "ui/WindowStyle.h"
 
 namespace ui {
@@ -53,11 +67,58 @@ QStringList DroppedDescriptors(const QMimeData* data) {
   return descriptors;
 }
 
-std::optional<QString> RunModally(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-    return std::nullopt;
+// A window of the main window's opens over its middle rather than wherever
+// the system would put a new window.
+void CenterOnWindow(QWidget& window, const QWidget& over) {
+  window.move(over.frameGeometry().center() - window.rect().center());
+}
+
+// A small QR code: three finder squares and a few modules.
+QIcon ConnectIcon() {
+  QPixmap picture(16, 16);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  for (const QPoint corner : {QPoint(1, 1), QPoint(10, 1), QPoint(1, 10)}) {
+    painter.fillRect(QRect(corner, QSize(5, 5)), Qt::black);
+    painter.fillRect(QRect(corner + QPoint(1, 1), QSize(3, 3)), Qt::white);
+    painter.fillRect(QRect(corner + QPoint(2, 2), QSize(1, 1)), Qt::black);
   }
-  return dialog.selectedFiles().first();
+  for (const QPoint module : {QPoint(10, 10), QPoint(12, 11), QPoint(14, 13), QPoint(11, 14),
+                              QPoint(7, 3), QPoint(7, 8), QPoint(3, 7), QPoint(13, 7)}) {
+    painter.fillRect(QRect(module, QSize(2, 2)), Qt::black);
+  }
+  return QIcon(picture);
+}
+
+QStringList RunModally(QFileDialog& dialog) {
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+// Qt's own dialog, alike on every desktop: it accepts a typed name of a file
+// that does not exist (a desktop's native dialog may refuse it), and several
+// descriptors may be selected at once. The file mode that accepts any name
+// selects single files only, so the lists are opened up after it is set.
+void AllowSeveralFiles(QFileDialog& dialog) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
+    if (view->objectName() == "listView" || view->objectName() == "treeView") {
+      view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+  }
+}
+
+// The files in the order the dialog lists them: by name, sorted as its list
+// sorts (letter case aside, numbers by their value where the platform's
+// collation knows them), whatever order they were picked in.
+QStringList InListedOrder(QStringList files) {
+  QCollator byName;
+  byName.setCaseSensitivity(Qt::CaseInsensitive);
+  byName.setNumericMode(true);
+  std::stable_sort(files.begin(), files.end(), [&](const QString& a, const QString& b) {
+    return byName.compare(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
+  });
+  return files;
 }
 
 }  // namespace
@@ -95,6 +156,7 @@ void TForm1::BuildControls() {
   BuildToolBar();
 
   BuildLogBox();
+  BuildRequestDetails();
 
   FileGrid = new TStringGrid(this);  // owned by the window
   FileGrid->setObjectName("FileGrid");
@@ -103,8 +165,15 @@ void TForm1::BuildControls() {
   OpenDialog1 = new QFileDialog(this);  // owned by the window
   OpenDialog1->setObjectName("OpenDialog1");
   OpenDialog1->setNameFilter("Java (*.jad)");
-  OpenDialog1->setFileMode(QFileDialog::AnyFile);
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  AllowSeveralFiles(*OpenDialog1);
+  FileGrid->OnMoveRow = [this](int row, int toRow) {
+    try {
+      MoveSuiteRow(row, toRow);
+    } catch (const std::exception& error) {
+      ShowHandlerError(this, error);
+    }
+  };
 
   setTabOrder(AddButton, RemoveButton);
   setTabOrder(RemoveButton, Button1);
@@ -133,6 +202,34 @@ void TForm1::BuildLogBox() {
   logbox->setEditText("View Log");
 }
 
+void TForm1::BuildRequestDetails() {
+  Requests = new RequestDetails(this);  // owned by the window
+  // The edit field keeps its own menu (copying a line); the details come
+  // after it.
+  const auto offerDetails = [this](QWidget* source, const QPoint& at, QMenu* menu) {
+    std::unique_ptr<QMenu> owned(menu ? menu : new QMenu(source));
+    if (!owned->isEmpty()) {
+      owned->addSeparator();
+    }
+    owned->addAction("Request details...", this, [this] {
+      if (!Requests->isVisible()) {
+        CenterOnWindow(*Requests, *this);
+      }
+      Requests->show();
+      Requests->raise();
+    });
+    owned->exec(source->mapToGlobal(at));
+  };
+  QLineEdit* edit = logbox->lineEdit();
+  edit->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(edit, &QWidget::customContextMenuRequested, this, [edit, offerDetails](QPoint at) {
+    offerDetails(edit, at, edit->createStandardContextMenu());
+  });
+  logbox->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(logbox, &QWidget::customContextMenuRequested, this,
+          [this, offerDetails](QPoint at) { offerDetails(logbox, at, nullptr); });
+}
+
 void TForm1::BuildToolBar() {
   ToolBar1 = new QToolBar(this);  // owned by the window
   ToolBar1->setObjectName("ToolBar1");
@@ -158,6 +255,42 @@ void TForm1::BuildToolBar() {
   OnClick(AddButton, &TForm1::AddButtonClick);
   OnClick(RemoveButton, &TForm1::RemoveButtonClick);
   OnClick(Button1, &TForm1::Button1Click);
+  BuildToolBarExtras();
+}
+
+void TForm1::BuildToolBarExtras() {
+  ConnectButton = new QToolButton(ToolBar1);  // owned by the tool bar
+  ConnectButton->setObjectName("ConnectButton");
+  ConnectButton->setIcon(ConnectIcon());
+  ConnectButton->setToolTip("Connect a handset: this computer's addresses and a QR code");
+  ConnectButton->setAccessibleName("Connect a handset");
+  ConnectButton->setGeometry(236, 2, 24, 22);
+  connect(ConnectButton, &QToolButton::clicked, this, [this] { ConnectButtonClick(); });
+  Transfers = new TransferStrip(ToolBar1);  // owned by the tool bar
+  Transfers->setObjectName("Transfers");
+  PlaceToolBarExtras();
+}
+
+// The transfers take what the tool bar has right of the extra button, as
+// wide as it is.
+void TForm1::PlaceToolBarExtras() {
+  constexpr int kStripLeft = 264;
+  Transfers->setGeometry(kStripLeft, 0, std::max(0, ToolBar1->width() - kStripLeft - 2), 29);
+}
+
+void TForm1::ConnectButtonClick() {
+  if (!ConnectHelp) {
+    ConnectHelp = new ConnectWindow(this, [this] {  // owned by the window
+      const bool listening = NetHTTPServer1->Active() && NetHTTPServer1->Bindings().Count() > 0;
+      return ConnectWindow::ServerState{
+          listening ? NetHTTPServer1->Bindings().Item(0).Port : NetHTTPServer1->DefaultPort(),
+          listening};
+    });
+    CenterOnWindow(*ConnectHelp, *this);
+  }
+  ConnectHelp->show();
+  ConnectHelp->raise();
+  ConnectHelp->activateWindow();
 }
 
 void TForm1::BuildServer(int port) {
@@ -170,6 +303,9 @@ void TForm1::BuildServer(int port) {
   server.OnCommandGet = [this](net::TNetPeerThread& thread, http::TNetHTTPRequestInfo& request,
                                http::TNetHTTPResponseInfo& response) {
     NetHTTPServer1CommandGet(thread, request, response);
+  };
+  server.OnRequestDone = [this](const http::TNetHTTPRequestSummary& summary) {
+    NetHTTPServer1RequestDone(summary);
   };
   server.SetActive(true);  // recorded while the settings are applied
 }
@@ -185,6 +321,27 @@ void TForm1::NetHTTPServer1Connect(net::TNetPeerThread&) {}
 void TForm1::NetHTTPServer1CommandGet(net::TNetPeerThread&, http::TNetHTTPRequestInfo& ARequestInfo,
                                       http::TNetHTTPResponseInfo& AResponseInfo) {
   Handler.CommandGet(ARequestInfo, AResponseInfo);
+}
+
+void TForm1::NetHTTPServer1RequestDone(const http::TNetHTTPRequestSummary& summary) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (ArrivingRequests.Put(RequestArrival{summary, FromBytes(app::LongTimeText(local))})) {
+    QMetaObject::invokeMethod(
+        this, [this] { ShowArrivedRequests(); }, Qt::QueuedConnection);
+  }
+}
+
+void TForm1::ShowArrivedRequests() {
+  constexpr int kRequestsInToolTip = 8;
+  const std::vector<RequestArrival> arrived = ArrivingRequests.Take();
+  if (arrived.empty()) {
+    return;
+  }
+  Requests->Append(arrived);
+  logbox->setToolTip("Newest requests:\n" + Requests->Newest(kRequestsInToolTip) +
+                     "\n(Right-click the log for every request.)");
 }
 
 void TForm1::FormCreate() {
@@ -209,12 +366,35 @@ void TForm1::OnClick(QPushButton* button, void (TForm1::*handler)(QObject*)) {
   });
 }
 
+void TForm1::SetDialogRunner(DialogRunner runner) {
+  RunDialog = [runner = std::move(runner)](QFileDialog& dialog) {
+    const std::optional<QString> chosen = runner(dialog);
+    return chosen ? QStringList{*chosen} : QStringList();
+  };
+}
+
+// One chosen file is added as it always was, its errors ending the handler.
+// Of several, each is added as if chosen alone: one that fails shows its
+// error and the others are still added.
 void TForm1::AddButtonClick(QObject*) {
-  std::optional<QString> chosen = RunDialog(*OpenDialog1);
-  if (!chosen) {
+  const QStringList chosen = InListedOrder(RunDialog(*OpenDialog1));
+  if (chosen.size() == 1) {
+    AddDescriptor(QFile::encodeName(chosen.first()).toStdString());
     return;
   }
-  AddDescriptor(QFile::encodeName(*chosen).toStdString());
+  for (const QString& descriptor : chosen) {
+    try {
+      AddDescriptor(QFile::encodeName(descriptor).toStdString());
+    } catch (const std::exception& error) {
+      ShowHandlerError(this, error);
+    }
+  }
+}
+
+void TForm1::MoveSuiteRow(int row, int toRow) {
+  if (Core.MoveSuite(row, toRow)) {
+    FileGrid->SetRow(toRow);
+  }
 }
 
 void TForm1::AddDescriptor(const std::string& descriptorPath) {
@@ -264,6 +444,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   ToolBar1->setGeometry(0, 0, width(), 29);
+  PlaceToolBarExtras();
 }
 
 void TForm1::AppendLogLine(const std::string& line) {
@@ -290,6 +471,10 @@ void TForm1::SetGridCell(int col, int row, const std::string& text) {
 
 void TForm1::SetGridRowVerdict(int row, const app::SuiteVerdict& verdict) {
   FileGrid->SetRowNote(row, verdict.Rejected(), FromBytes(verdict.Text()));
+}
+
+void TForm1::ShowTransfer(const app::Transfer& transfer) {
+  Transfers->Show(transfer);
 }
 
 void TForm1::RequestDrain() {

@@ -1,14 +1,19 @@
 // The main window: the tool bar with Add, Remove and About, the grid of
 // queued suites and the drop-down activity log. It owns the uploader core
-// (queue and log) and shows the core's updates with its widgets.
+// (queue and log) and shows the core's updates with its widgets. Beyond
+// those classic controls: the archives being sent (in the tool bar), the
+// Connect a handset window, the request details reached from the log, and
+// moving suites in the grid.
 //
 // Threading: constructed, shown and destroyed on the main thread; every
 // widget is touched there only. Connection threads reach the window through
-// the core, whose updates arrive here as queued calls (RequestDrain).
+// the core, whose updates arrive here as queued calls (RequestDrain), and
+// hand request details over through an inbox (ArrivingRequests).
 #pragma once
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +25,7 @@
 #include "app/DownloadHandler.h"
 #include "app/Uploader.h"
 #include "app/UploaderView.h"
+#include "ui/RequestDetails.h"
 
 class QComboBox;
 class QFileDialog;
@@ -27,6 +33,7 @@ class QFrame;
 class QPushButton;
 class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace net {
 class TNetPeerThread;
@@ -39,14 +46,19 @@ class TNetHTTPResponseInfo;
 
 namespace ui {
 
+class ConnectWindow;
 class TForm2;
 class TStringGrid;
+class TransferStrip;
 
 class TForm1 : public QWidget, public app::UploaderView {
  public:
   // Runs the open dialog and gives the chosen file name, or nothing when the
   // user cancelled. Tests replace it to answer without a real dialog.
   using DialogRunner = std::function<std::optional<QString>(QFileDialog& dialog)>;
+  // The same for a dialog that may give several files: none when the user
+  // cancelled.
+  using MultiDialogRunner = std::function<QStringList(QFileDialog& dialog)>;
 
   // The port the handset asks on.
   static constexpr int kServerPort = 888;
@@ -60,7 +72,8 @@ class TForm1 : public QWidget, public app::UploaderView {
 
   // The About window that Button1Click shows; it lives as long as the process.
   void SetAboutWindow(TForm2* about) { AboutWindow = about; }
-  void SetDialogRunner(DialogRunner runner) { RunDialog = std::move(runner); }
+  void SetDialogRunner(DialogRunner runner);
+  void SetDialogRunner(MultiDialogRunner runner) { RunDialog = std::move(runner); }
 
   // The window's create handler: the grid's header and the empty queue.
   void FormCreate();
@@ -79,17 +92,27 @@ class TForm1 : public QWidget, public app::UploaderView {
   void NetHTTPServer1CommandGet(net::TNetPeerThread& AThread,
                                 http::TNetHTTPRequestInfo& ARequestInfo,
                                 http::TNetHTTPResponseInfo& AResponseInfo);
+  // Called on connection threads once a request's answer is out: its
+  // details line goes to the request details (see RequestDetails).
+  void NetHTTPServer1RequestDone(const http::TNetHTTPRequestSummary& summary);
 
   // Button handlers. Errors they raise are shown in a message box by the
   // click connections, not here.
   void AddButtonClick(QObject* sender);
   void RemoveButtonClick(QObject* sender);
   void Button1Click(QObject* sender);
+  // Shows the window for connecting a handset (made on first use, then
+  // kept), without making it modal.
+  void ConnectButtonClick();
+  ConnectWindow* Connect() const { return ConnectHelp; }
 
   // Queues the suite of a descriptor exactly as the Add button does once a
   // file has been chosen: "Midlet added to file list" and FileAdd when its
   // archive exists, "JAR archive not found" otherwise.
   void AddDescriptor(const std::string& descriptorPath);
+  // Moves the suite of a grid row to the place of another (rows from 1) and
+  // keeps it the current row; see app::Uploader::MoveSuite.
+  void MoveSuiteRow(int row, int toRow);
 
   QToolBar* ToolBar1;
   QPushButton* AddButton;
@@ -99,6 +122,13 @@ class TForm1 : public QWidget, public app::UploaderView {
   QComboBox* logbox;
   TStringGrid* FileGrid;
   QFileDialog* OpenDialog1;
+  // Beyond the classic controls, in the tool bar's free part: the button
+  // that opens the window for connecting a handset, and the transfers.
+  QToolButton* ConnectButton;
+  TransferStrip* Transfers;
+  // Every request's details, a window of its own opened from the log's
+  // context menu; the log's tooltip shows the newest.
+  RequestDetails* Requests;
   std::unique_ptr<http::TNetHTTPServer> NetHTTPServer1;
 
  protected:
@@ -117,6 +147,7 @@ class TForm1 : public QWidget, public app::UploaderView {
   void SetGridRowCount(int rows) override;
   void SetGridCell(int col, int row, const std::string& text) override;
   void SetGridRowVerdict(int row, const app::SuiteVerdict& verdict) override;
+  void ShowTransfer(const app::Transfer& transfer) override;
   // Has the dispatcher drained on the main thread: right away when the last
   // drain is kDrainSpacingMs or more ago, otherwise once it is. A flood of
   // updates then costs the window a bounded number of drains (and repaints)
@@ -128,7 +159,15 @@ class TForm1 : public QWidget, public app::UploaderView {
 
   void BuildControls();
   void BuildLogBox();
+  // The log's ways to the request details: tooltip and context menu.
+  void BuildRequestDetails();
+  // On the main thread: shows the details lines that arrived meanwhile.
+  void ShowArrivedRequests();
   void BuildToolBar();
+  // Right of the About button: the Connect a handset button and the
+  // transfers, which take the tool bar's width.
+  void BuildToolBarExtras();
+  void PlaceToolBarExtras();
   // Creates the HTTP server component with its stored settings; setting it
   // active while settings are applied only records the wish.
   void BuildServer(int port);
@@ -145,7 +184,9 @@ class TForm1 : public QWidget, public app::UploaderView {
   app::Uploader Core;
   app::DownloadHandler Handler{Core};
   TForm2* AboutWindow = nullptr;
-  DialogRunner RunDialog;
+  ConnectWindow* ConnectHelp = nullptr;  // owned by the window once made
+  RequestInbox ArrivingRequests;
+  MultiDialogRunner RunDialog;
 };
 
 }  // namespace ui

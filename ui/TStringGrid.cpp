@@ -1,6 +1,12 @@
 #include "ui/TStringGrid.h"
 
+#include <QDrag>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -8,6 +14,8 @@ namespace {
 constexpr int kRowHeight = 18;
 const QColor kRejectedTint(255, 214, 214);
 constexpr int kColumnWidths[] = {201, 64, 64};
+// What a dragged row carries: its row number (from 1) as text.
+const QString kRowMimeType = QStringLiteral("application/x-java-uploader-grid-row");
 }  // namespace
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
@@ -29,6 +37,10 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setWordWrap(false);
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::InternalMove);
+  setDropIndicatorShown(true);
   SetRowCount(2);
 }
 
@@ -80,6 +92,68 @@ int TStringGrid::Row() const {
 
 void TStringGrid::SetRow(int row) {
   setCurrentCell(row - 1, currentColumn() < 0 ? 0 : currentColumn());
+}
+
+bool TStringGrid::AskToMove(int row, int toRow) {
+  const auto isDataRow = [this](int r) { return r >= 1 && r <= rowCount(); };
+  if (!OnMoveRow || !isDataRow(row) || !isDataRow(toRow) || row == toRow) {
+    return false;
+  }
+  OnMoveRow(row, toRow);
+  return true;
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+  const bool up = event->key() == Qt::Key_Up;
+  if (event->modifiers() == Qt::ControlModifier && (up || event->key() == Qt::Key_Down)) {
+    AskToMove(Row(), up ? Row() - 1 : Row() + 1);
+    event->accept();
+    return;
+  }
+  QTableWidget::keyPressEvent(event);
+}
+
+QStringList TStringGrid::mimeTypes() const {
+  return {kRowMimeType};
+}
+
+// The row dragged is the current one: the row the drag started on.
+QMimeData* TStringGrid::mimeData(const QList<QTableWidgetItem*>& items) const {
+  if (items.isEmpty()) {
+    return nullptr;
+  }
+  auto* data = new QMimeData;  // the drag (or the caller) takes it
+  data->setData(kRowMimeType, QByteArray::number(Row()));
+  return data;
+}
+
+bool TStringGrid::dropMimeData(int row, int, const QMimeData* data, Qt::DropAction) {
+  bool known = false;
+  const int dragged = data ? data->data(kRowMimeType).toInt(&known) : 0;
+  return known && AskToMove(dragged, std::min(row, rowCount() - 1) + 1);
+}
+
+void TStringGrid::startDrag(Qt::DropActions) {
+  QMimeData* data = mimeData(selectedItems());
+  if (data == nullptr) {
+    return;
+  }
+  auto* drag = new QDrag(this);  // the grid owns it; Qt may free it sooner
+  drag->setMimeData(data);       // the drag takes it
+  drag->exec(Qt::MoveAction);
+}
+
+void TStringGrid::dropEvent(QDropEvent* event) {
+  if (event->source() != this) {
+    event->ignore();
+    return;
+  }
+  const QModelIndex at = indexAt(event->position().toPoint());
+  dropMimeData(at.isValid() ? at.row() : rowCount(), 0, event->mimeData(), Qt::MoveAction);
+  // The rows are written anew by whoever moved the suite: the drag must not
+  // remove the dragged cells.
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
 }
 
 }  // namespace ui

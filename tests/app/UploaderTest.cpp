@@ -320,3 +320,47 @@ TEST_F(UploaderTest, AddRefusesSuitesThatCouldNeverBeServed) {
 }
 
 }  // namespace
+
+// Rows name the suites the grid shows; a move takes the other row's place.
+TEST_F(UploaderTest, MoveSuiteTakesTheOtherRowsPlaceAndRefusesRowsWithoutASuite) {
+  struct Case {
+    int Row;
+    int ToRow;
+    bool Moved;
+    std::vector<std::string> Rows;
+  };
+  const std::vector<Case> cases = {
+      {2, 1, true, {"B", "A", "C", "D"}},  {1, 2, true, {"B", "A", "C", "D"}},
+      {4, 1, true, {"D", "A", "B", "C"}},  {1, 4, true, {"B", "C", "D", "A"}},
+      {2, 3, true, {"A", "C", "B", "D"}},  {3, 3, false, {"A", "B", "C", "D"}},
+      {0, 1, false, {"A", "B", "C", "D"}}, {4, 5, false, {"A", "B", "C", "D"}},
+  };
+  for (const Case& c : cases) {
+    core.CreateQueue();
+    for (const char* name : {"A", "B", "C", "D"}) {
+      core.FileAdd(Suite(name));
+    }
+    EXPECT_EQ(core.MoveSuite(c.Row, c.ToRow), c.Moved) << c.Row << "->" << c.ToRow;
+    std::vector<std::string> names;
+    for (int row = 1; row < view.RowCount; ++row) {
+      names.push_back(view.Cell(0, row));
+    }
+    EXPECT_EQ(names, c.Rows) << c.Row << "->" << c.ToRow;
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+// A download took the head after the grid was drawn: the rows still mean
+// the suites the user saw there.
+TEST_F(UploaderTest, MoveSuiteMovesTheSuitesTheUserSawAfterADownloadTookTheHead) {
+  for (const char* name : {"A", "B", "C", "D"}) {
+    core.FileAdd(Suite(name));
+  }
+  bool queueEmpty = false;
+  ASSERT_EQ(core.TakeHeadArchive(queueEmpty), dir.Path("A.jar"));
+  EXPECT_FALSE(core.MoveSuite(1, 2)) << "row 1 shows A, which has left the queue";
+  EXPECT_TRUE(core.MoveSuite(4, 2));  // D to B's place
+  EXPECT_EQ(core.QueueEntries(),
+            (std::vector<std::string>{dir.Path("D.jar"), dir.Path("B.jar"), dir.Path("C.jar")}));
+  EXPECT_EQ(view.Rows(), (std::vector<std::string>{"D|1.0|1", "B|1.0|1", "C|1.0|1"}));
+}

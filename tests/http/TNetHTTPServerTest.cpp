@@ -7,9 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/TStream.h"
 #include "http/HttpErrors.h"
 #include "http/TNetHTTPServer.h"
 #include "net/NetErrors.h"
@@ -241,6 +243,68 @@ TEST(TNetHTTPServer, ServeFileSendsTypeLengthAndBytes) {
   EXPECT_EQ(Ask(port, "GET /note.txt HTTP/1.1\r\n\r\n"),
             "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: text/plain\r\n"
             "Content-Length: 5\r\nServer: NetLibrary/1.0\r\n\r\nhello");
+}
+
+// Each answered request is told once its answer is out: who asked, what,
+// the status, the bytes the connection took, and why an answer broke off.
+TEST(TNetHTTPServer, RequestDoneTellsWhoAskedWhatAndWhatWentBack) {
+  ServerHarness harness;
+  TNetHTTPServer& server = harness.Server;
+  constexpr std::size_t kBigBody = 32 * 1024 * 1024;
+  server.OnCommandGet = [](net::TNetPeerThread&, TNetHTTPRequestInfo& request,
+                           TNetHTTPResponseInfo& response) {
+    if (request.RequestPath == "/fail") {
+      throw std::runtime_error("no such suite");
+    }
+    if (request.RequestPath == "/big") {
+      response.SetBodyStream(std::make_unique<base::TMemoryStream>(std::string(kBigBody, 'b')));
+      return;
+    }
+    response.BodyText = "hello";
+  };
+  std::mutex lock;
+  std::vector<http::TNetHTTPRequestSummary> done;
+  server.OnRequestDone = [&](const http::TNetHTTPRequestSummary& summary) {
+    std::lock_guard<std::mutex> hold(lock);
+    done.push_back(summary);
+  };
+  const int port = harness.Start();
+  const auto count = [&] {
+    std::lock_guard<std::mutex> hold(lock);
+    return done.size();
+  };
+
+  const std::string hello =
+      Ask(port, "GET /note%20a?x=1 HTTP/1.1\r\nUser-Agent: Phone/2.0\r\n\r\n");
+  ASSERT_TRUE(WaitUntil([&] { return count() == 1; }));
+  const std::string failed = Ask(port, "HEAD /fail HTTP/1.0\r\n\r\n");
+  ASSERT_TRUE(WaitUntil([&] { return count() == 2; }));
+  {
+    RawClient client(port);
+    client.Send("GET /big HTTP/1.1\r\n\r\n");
+    ASSERT_GE(client.Read(65536).size(), 65536u);
+    client.Reset();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return count() == 3; }));
+
+  std::lock_guard<std::mutex> hold(lock);
+  EXPECT_EQ(done[0].RemoteAddress, "127.0.0.1");
+  EXPECT_EQ(done[0].Method, "GET");
+  EXPECT_EQ(done[0].Path, "/note a");
+  EXPECT_EQ(done[0].UserAgent, "Phone/2.0");
+  EXPECT_EQ(done[0].ResponseCode, 200);
+  EXPECT_EQ(done[0].BytesSent, static_cast<std::int64_t>(hello.size()));
+  EXPECT_GE(done[0].Duration.count(), 0);
+  EXPECT_EQ(done[0].Failure, "");
+
+  EXPECT_EQ(done[1].Method, "HEAD");
+  EXPECT_EQ(done[1].ResponseCode, 500);
+  EXPECT_EQ(done[1].UserAgent, "");
+  EXPECT_EQ(done[1].BytesSent, static_cast<std::int64_t>(failed.size()));
+
+  EXPECT_EQ(done[2].Path, "/big");
+  EXPECT_NE(done[2].Failure, "");
+  EXPECT_LT(done[2].BytesSent, static_cast<std::int64_t>(kBigBody));
 }
 
 // The window's settings, applied while loading; Loaded() activates.
