@@ -107,7 +107,9 @@ void DownloadHandler::ServeDescriptor(const http::TNetHTTPRequestInfo& request,
   std::string descriptorPath = DescriptorPathOf(archivePath);
   Core.Log("Sending " + descriptorPath);
   response.BodyText = RewriteDescriptor(ReadDescriptorLines(descriptorPath), archivePath);
-  if (OnDescriptorSent) {
+  // An empty text is left as it is: the server answers it its own way,
+  // which a stream body would change.
+  if (OnDescriptorSent && !response.BodyText.empty()) {
     FollowDescriptor(request, response, descriptorPath);
   }
 }

@@ -86,7 +86,8 @@ class DownloadHandler {
   // Hears, on the connection thread, how each descriptor answer went once
   // its sending has ended. Set it before the server starts. While it is set
   // a descriptor goes out as a stream body so that its sending can be
-  // followed; the bytes on the wire are the same.
+  // followed; the bytes on the wire are the same. (An empty descriptor
+  // goes out as before and is not reported.)
   std::function<void(const DescriptorTransfer&)> OnDescriptorSent;
 
   // True when the queue was empty at a moment at which no request was being

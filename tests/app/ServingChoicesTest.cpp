@@ -131,4 +131,25 @@ TEST(ServingChoices, ASentDescriptorIsReportedWithItsClientAndSize) {
   EXPECT_TRUE(sent[0].Failure.empty());
 }
 
+// Following descriptors changes nothing a client sees, for an empty
+// descriptor (answered with the server's fallback page) too.
+TEST(ServingChoices, AFollowedDescriptorGetsTheSameAnswer) {
+  for (const std::string& descriptor : {std::string("MIDlet-Name: S0\n"), std::string()}) {
+    SCOPED_TRACE(descriptor);
+    std::vector<std::string> answers;
+    for (const bool followed : {false, true}) {
+      HostedUploader served(1);
+      served.Dir.Write("S0.jad", descriptor);
+      if (followed) {
+        served.Host.Downloads().OnDescriptorSent = [](const app::DescriptorTransfer&) {};
+      }
+      answers.push_back(
+          testsupport::Exchange(served.Port(), testsupport::GetRequest("/test/getNextApp.jad"))
+              .Bytes);
+    }
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_EQ(answers[0].rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answers[0];
+  }
+}
+
 }  // namespace
