@@ -64,6 +64,18 @@ void QueueNamed(app::Uploader& core, const CommandLine& line, app::TransferRepor
   }
 }
 
+// Every transfer reaches the report on the main thread: archive updates
+// through the view, descriptor sendings through the core's dispatcher.
+void FollowTransfers(HeadlessView& view, app::UploaderHost& host, app::TransferReport& report) {
+  view.OnTransfer = [&report](const app::Transfer& transfer) {
+    report.AddArchiveTransfer(transfer);
+  };
+  app::Uploader& core = host.Core();
+  host.Downloads().OnDescriptorSent = [&core, &report](const app::DescriptorTransfer& sent) {
+    core.Dispatcher().Post([&report, sent] { report.AddDescriptorTransfer(sent); });
+  };
+}
+
 bool WriteReport(const app::TransferReport* report, const std::string& path) {
   if (!report) {
     return true;
@@ -92,12 +104,7 @@ int RunWithoutWindow(QCoreApplication& application, const CommandLine& line) {
   view.SetDrain([&core] { core.Dispatcher().Drain(); });
   host.Downloads().SetWhenEmpty(line.WhenEmpty);
   if (report) {
-    view.OnTransfer = [&report](const app::Transfer& transfer) {
-      report->AddArchiveTransfer(transfer);
-    };
-    host.Downloads().OnDescriptorSent = [&core, &report](const app::DescriptorTransfer& sent) {
-      core.Dispatcher().Post([&report, sent] { report->AddDescriptorTransfer(sent); });
-    };
+    FollowTransfers(view, host, *report);
   }
 
   // The queue is filled before the port opens: a client that finds the
