@@ -19,6 +19,9 @@ namespace ui {
 
 namespace {
 
+static_assert(CommandLine::kDefaultPort == TForm1::kServerPort,
+              "the command line's default port is the window's");
+
 std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths) {
   std::vector<std::string> absolute;
   for (const std::string& path : paths) {
