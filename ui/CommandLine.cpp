@@ -6,7 +6,9 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <system_error>
 
@@ -93,6 +95,49 @@ void CheckCombinations(const Parsed& parsed, const CommandLine& line) {
   }
 }
 
+// The options Qt's application object takes for itself (it removes them
+// from the arguments it is given): with a value, or alone.
+constexpr const char* kQtValueOptions[] = {"-platform",        "-platformpluginpath",
+                                           "-platformtheme",   "-plugin",
+                                           "-qwindowgeometry", "-qwindowicon",
+                                           "-qwindowtitle",    "-style",
+                                           "-stylesheet",      "-session",
+                                           "-display",         "-geometry"};
+constexpr const char* kQtFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+
+bool IsQtOption(const std::string& argument, bool& takesValue) {
+  takesValue = false;
+  for (const char* option : kQtValueOptions) {
+    if (argument == option) {
+      takesValue = true;
+      return true;
+    }
+    if (argument.rfind(std::string(option) + "=", 0) == 0) {
+      return true;
+    }
+  }
+  return std::find(std::begin(kQtFlags), std::end(kQtFlags), argument) != std::end(kQtFlags);
+}
+
+// The arguments without Qt's own options (until "--"), which the window's
+// application object reads from the command line as it always did.
+std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& arguments) {
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--") {
+      kept.insert(kept.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+      break;
+    }
+    bool takesValue = false;
+    if (IsQtOption(arguments[i], takesValue)) {
+      i += takesValue ? 1 : 0;
+      continue;
+    }
+    kept.push_back(arguments[i]);
+  }
+  return kept;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -100,7 +145,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   QStringList texts{QStringLiteral("Uploader")};
   // The descriptors keep the shell's bytes, which need not be valid text.
   std::map<QString, std::string> bytesOf;
-  for (const std::string& argument : arguments) {
+  for (const std::string& argument : WithoutQtOptions(arguments)) {
     texts << FromBytes(argument);
     bytesOf.emplace(texts.back(), argument);
   }

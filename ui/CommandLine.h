@@ -43,7 +43,9 @@ class CommandLineError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the arguments (argv[1] on; the bytes as passed). Raises
+// Reads the arguments (argv[1] on; the bytes as passed). Qt's own options
+// (-platform, -style, ...) are passed over: the window's application object
+// takes them, as it always has. Raises
 // CommandLineError for an unknown option, a missing or malformed value, or
 // options that do not go together.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

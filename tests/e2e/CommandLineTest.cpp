@@ -408,21 +408,21 @@ class CommandLineTest : public QObject {
 
   // "Open with" on a descriptor while a window serves the port: the new
   // process hands it over and exits 0, the window queues it behind the one
-  // it was started with. A window-less start never hands over.
+  // it was started with. A window-less start never hands over. Qt's own
+  // options (here the platform) still reach the window's application.
   void aWindowTakesDescriptorsOpenedLater() {
     TempDir dir;
     const std::string alpha = MakeSuite(dir, "Alpha", 100);
     const std::string beta = MakeSuite(dir, "Beta", 200);
     QProcessEnvironment environment = NoDisplay();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.Path("")));
     testsupport::PortReservation reserved;
     const std::string port = std::to_string(reserved.Port());
-    Program window({"--port", port, alpha}, environment);
+    Program window({"-platform", "offscreen", "--port", port, alpha}, environment);
     QVERIFY(testsupport::WaitUntil(
         [&] { return std::filesystem::exists(dir.Path("java-uploader-" + port)); }, 10000));
 
-    Program opened({"--port", port, beta}, environment);
+    Program opened({"--port", port, beta, "-platform", "offscreen"}, environment);
     QCOMPARE(opened.Finish(), 0);
     QCOMPARE(opened.Errors(), QString());
     Program windowless({"--no-window", "--port", port, beta}, environment);
