@@ -3,12 +3,14 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/ArchiveBody.h"
 #include "app/ArchiveSend.h"
 #include "app/DescriptorText.h"
 #include "app/JADinfo.h"
 #include "app/Uploader.h"
+#include "base/Exception.h"
 #include "base/TStream.h"
 #include "base/TextHelpers.h"
 #include "http/TNetHTTPRequestInfo.h"
@@ -41,14 +43,52 @@ void AnswerUnsatisfiable(http::TNetHTTPResponseInfo& response, std::int64_t size
   response.SetContentLength(0);
 }
 
+// Keeps a request counted until its body has gone: the response's body
+// event holds the token after the event it was given. Members go last to
+// first, so the send's own account (and a suite it gives back) is done
+// before the request stops counting.
+struct CountedUntilSent {
+  RequestTally::Token Busy;
+  http::TNetHTTPResponseInfo::TBodySentEvent Inner;
+};
+
 }  // namespace
 
 void DownloadHandler::CommandGet(const http::TNetHTTPRequestInfo& request,
                                  http::TNetHTTPResponseInfo& response) {
+  RequestTally::Token busy = Requests.Begin();
+  try {
+    Answer(request, response);
+  } catch (const base::EListError&) {
+    // Raised only by the queue's head steps, and only for an empty queue,
+    // before anything was logged or taken.
+    const EmptyQueueAnswer answer = WhenEmpty;
+    if (answer == EmptyQueueAnswer::Error) {
+      throw;
+    }
+    AnswerEmptyQueue(answer, response);
+    return;
+  }
+  if (response.OnBodySent) {
+    auto counted = std::make_shared<CountedUntilSent>(
+        CountedUntilSent{std::move(busy), std::move(response.OnBodySent)});
+    response.OnBodySent = [counted](std::int64_t sent, std::int64_t total,
+                                    std::exception_ptr failure) {
+      counted->Inner(sent, total, std::move(failure));
+    };
+  }
+}
+
+bool DownloadHandler::QueueEmptyAndIdle() const {
+  return Requests.HeldWhileIdle([this] { return Core.QueueCount() == 0; });
+}
+
+void DownloadHandler::Answer(const http::TNetHTTPRequestInfo& request,
+                             http::TNetHTTPResponseInfo& response) {
   const bool descriptor = request.RequestPath.find(".jad") != std::string::npos;
   const bool question = !descriptor && request.RequestMethod == "HEAD";
   if (descriptor) {
-    ServeDescriptor(response);
+    ServeDescriptor(request, response);
   } else {
     ServeArchive(request, response, question);
   }
@@ -61,7 +101,8 @@ void DownloadHandler::CommandGet(const http::TNetHTTPRequestInfo& request,
   }
 }
 
-void DownloadHandler::ServeDescriptor(http::TNetHTTPResponseInfo& response) {
+void DownloadHandler::ServeDescriptor(const http::TNetHTTPRequestInfo& request,
+                                      http::TNetHTTPResponseInfo& response) {
   std::optional<std::vector<std::string>> lines;
   std::string archivePath = Core.HeadDescriptor(lines);
   std::string descriptorPath = DescriptorPathOf(archivePath);
@@ -70,6 +111,46 @@ void DownloadHandler::ServeDescriptor(http::TNetHTTPResponseInfo& response) {
     lines = ReadDescriptorLines(descriptorPath);  // raises what keeps it unreadable
   }
   response.BodyText = RewriteDescriptor(*lines, archivePath);
+  // An empty text is left as it is: the server answers it its own way,
+  // which a stream body would change.
+  if (OnDescriptorSent && !response.BodyText.empty()) {
+    FollowDescriptor(request, response, descriptorPath);
+  }
+}
+
+// Moves the descriptor text into a stream body, whose sending the response
+// reports, and hands the report on.
+void DownloadHandler::FollowDescriptor(const http::TNetHTTPRequestInfo& request,
+                                       http::TNetHTTPResponseInfo& response,
+                                       const std::string& descriptorPath) {
+  DescriptorTransfer sending;
+  sending.DescriptorPath = descriptorPath;
+  sending.ClientAddress = request.RemoteAddress;
+  sending.UserAgent = request.UserAgent;
+  sending.BytesTotal = static_cast<std::int64_t>(response.BodyText.size());
+  sending.Started = std::chrono::system_clock::now();
+  response.SetBodyStream(
+      std::make_unique<base::TMemoryStream>(std::exchange(response.BodyText, {})));
+  response.OnBodySent = [sending, began = std::chrono::steady_clock::now(),
+                         hear = OnDescriptorSent](std::int64_t sent, std::int64_t,
+                                                  std::exception_ptr failure) mutable {
+    sending.BytesSent = sent;
+    sending.Duration = std::chrono::steady_clock::now() - began;
+    if (failure) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::exception& error) {
+        sending.Failure = base::OneLine(error.what());
+      } catch (...) {
+        sending.Failure = "unknown error";
+      }
+    }
+    try {
+      hear(sending);
+    } catch (...) {
+      // Out of memory while telling of it: the descriptor went all the same.
+    }
+  };
 }
 
 // Picks the archive a request is for: a range of an archive handed out

@@ -30,7 +30,13 @@
 //
 // Every failure leaves as an error before the content type is set; the
 // server answers it with status 500 and the message. An empty queue (also
-// before the window has made it) gives "List index out of bounds (0)".
+// before the window has made it) gives "List index out of bounds (0)",
+// unless SetWhenEmpty chose another answer (see EmptyQueueAnswer); that
+// answer writes no log line either.
+//
+// Requests are counted while they are answered (RequestTally), archive
+// bodies until their last byte has gone or the sending broke, so that an
+// owner can tell when the queue is empty and nothing is still being sent.
 //
 // Threading: called on connection threads, several at once. It reaches the
 // queue, the log and the grid only through the Uploader, whose lock and
@@ -40,12 +46,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/ByteRange.h"
+#include "app/DescriptorTransfer.h"
+#include "app/EmptyQueueAnswer.h"
 #include "app/HandedOutArchives.h"
+#include "app/RequestTally.h"
 
 namespace base {
 class TFileStream;
@@ -68,8 +78,29 @@ class DownloadHandler {
 
   HandedOutArchives& HandedOut() { return Handed; }
 
+  // What a request gets when no suite is queued; Error unless set. May be
+  // set at any time; requests from then on get the new answer.
+  void SetWhenEmpty(EmptyQueueAnswer answer) { WhenEmpty = answer; }
+  EmptyQueueAnswer WhenEmptyAnswer() const { return WhenEmpty; }
+
+  // Hears, on the connection thread, how each descriptor answer went once
+  // its sending has ended. Set it before the server starts. While it is set
+  // a descriptor goes out as a stream body so that its sending can be
+  // followed; the bytes on the wire are the same. (An empty descriptor
+  // goes out as before and is not reported.)
+  std::function<void(const DescriptorTransfer&)> OnDescriptorSent;
+
+  // True when the queue was empty at a moment at which no request was being
+  // answered and no archive was being sent. A suite whose send broke is back
+  // in the queue before its send counts as ended.
+  bool QueueEmptyAndIdle() const;
+
  private:
-  void ServeDescriptor(http::TNetHTTPResponseInfo& response);
+  void Answer(const http::TNetHTTPRequestInfo& request, http::TNetHTTPResponseInfo& response);
+  void ServeDescriptor(const http::TNetHTTPRequestInfo& request,
+                       http::TNetHTTPResponseInfo& response);
+  void FollowDescriptor(const http::TNetHTTPRequestInfo& request,
+                        http::TNetHTTPResponseInfo& response, const std::string& descriptorPath);
   void ServeArchive(const http::TNetHTTPRequestInfo& request, http::TNetHTTPResponseInfo& response,
                     bool question);
   void TakeArchive(const http::TNetHTTPRequestInfo& request, http::TNetHTTPResponseInfo& response,
@@ -85,6 +116,8 @@ class DownloadHandler {
   Uploader& Core;
   HandedOutArchives Handed;
   std::atomic<std::uint64_t> TransferCount{0};
+  std::atomic<EmptyQueueAnswer> WhenEmpty{EmptyQueueAnswer::Error};
+  RequestTally Requests;
 };
 
 }  // namespace app

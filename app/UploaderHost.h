@@ -12,7 +12,8 @@
 // Threading: construct, Start, Stop and destroy on one thread, the owner's.
 // That thread (or another that the view picks) must run the dispatcher's
 // Drain when the view asks, as the window's event loop does. Core() may be
-// used from any thread, as the window uses it; Server() only by the owner,
+// used from any thread, as the window uses it; Downloads() as the handler
+// allows; Server() only by the owner,
 // before Start (to set further events) or to inspect connection threads.
 #pragma once
 
@@ -51,6 +52,9 @@ class UploaderHost {
   int Port() const { return BoundPort; }
 
   Uploader& Core() { return TheCore; }
+  // The download handler, for its settings (the empty-queue answer, the
+  // descriptor event; set those before Start) and its idle test.
+  DownloadHandler& Downloads() { return Handler; }
   // The HTTP server, until Stop.
   http::TNetHTTPServer& Server() { return *HttpServer; }
 

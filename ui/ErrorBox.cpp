@@ -30,6 +30,10 @@ QString ForDisplay(std::string text) {
 
 }  // namespace
 
+std::string ModuleName() {
+  return FileNameOf(ExecutablePath());
+}
+
 std::string WithFullStop(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
     return message + ".";

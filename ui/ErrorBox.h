@@ -19,6 +19,9 @@ std::string WithFullStop(const std::string& message);
 // every character after the first in lower case.
 std::string ApplicationTitle(const std::string& executablePath);
 
+// The running program's file name, the module the start-up error names.
+std::string ModuleName();
+
 // "Exception <class> in module <module> at <address>.\r\n<message>.\r\n"
 std::string StartupErrorText(const std::exception& error, const std::string& moduleName);
 

@@ -4,6 +4,13 @@
 // An error while the windows are built ends start-up with the
 // "Application Error" box and exit code 1; no window is shown.
 //
+// With a command line: descriptors named are queued once the window shows,
+// each as if added with Add (a failing one gets its message box, the rest
+// still load). When a window of this user already serves the same port,
+// they are handed to it instead and start-up ends with 0 (never for port
+// 0, nor without descriptors). While the window runs it takes such hand-
+// overs itself, and SIGINT or SIGTERM end it as closing it does.
+//
 // Threading: main thread only.
 #pragma once
 
@@ -11,6 +18,9 @@ class QApplication;
 
 namespace ui {
 
+struct CommandLine;
+
 int RunUploader(QApplication& application);
+int RunUploader(QApplication& application, const CommandLine& line);
 
 }  // namespace ui

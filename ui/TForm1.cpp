@@ -123,14 +123,16 @@ QStringList InListedOrder(QStringList files) {
 
 }  // namespace
 
-TForm1::TForm1(int serverPort)
+TForm1::TForm1(int serverPort, const std::string& serverAddress,
+               app::EmptyQueueAnswer whenEmpty)
     : DrainTimer(new QTimer(this)),  // owned by the window
       Core(*this),
       RunDialog(RunModally) {
   DrainTimer->setSingleShot(true);
   connect(DrainTimer, &QTimer::timeout, this, [this] { DrainNow(); });
+  Handler.SetWhenEmpty(whenEmpty);
   BuildControls();
-  BuildServer(serverPort);
+  BuildServer(serverPort, serverAddress);
   SettingsApplied();
   FormCreate();
 }
@@ -293,11 +295,16 @@ void TForm1::ConnectButtonClick() {
   ConnectHelp->activateWindow();
 }
 
-void TForm1::BuildServer(int port) {
+void TForm1::BuildServer(int port, const std::string& address) {
   NetHTTPServer1 = std::make_unique<http::TNetHTTPServer>();
   http::TNetHTTPServer& server = *NetHTTPServer1;
   server.BeginLoading();
   server.SetDefaultPort(port);
+  if (!address.empty()) {
+    net::TNetSocketHandle& binding = server.Bindings().Add();
+    binding.IP = address;
+    binding.Port = port;
+  }
   app::ApplyServerSettings(server);
   server.OnConnect = [this](net::TNetPeerThread& thread) { NetHTTPServer1Connect(thread); };
   server.OnCommandGet = [this](net::TNetPeerThread& thread, http::TNetHTTPRequestInfo& request,

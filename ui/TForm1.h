@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/DownloadHandler.h"
+#include "app/EmptyQueueAnswer.h"
 #include "app/Uploader.h"
 #include "app/UploaderView.h"
 #include "ui/RequestDetails.h"
@@ -65,8 +66,11 @@ class TForm1 : public QWidget, public app::UploaderView {
 
   // Builds the window and its HTTP server, which starts listening on
   // serverPort before the create handler runs; a failure to listen raises
-  // out of here. Tests pass 0, and the system picks a free port.
-  explicit TForm1(int serverPort = kServerPort);
+  // out of here. Tests pass 0, and the system picks a free port. The server
+  // listens on serverAddress alone when one is given (every local address
+  // otherwise), and answers requests on an empty queue with whenEmpty.
+  explicit TForm1(int serverPort = kServerPort, const std::string& serverAddress = {},
+                  app::EmptyQueueAnswer whenEmpty = app::EmptyQueueAnswer::Error);
   // Stops the server (closing open connections) before anything else goes.
   ~TForm1() override;
 
@@ -170,7 +174,7 @@ class TForm1 : public QWidget, public app::UploaderView {
   void PlaceToolBarExtras();
   // Creates the HTTP server component with its stored settings; setting it
   // active while settings are applied only records the wish.
-  void BuildServer(int port);
+  void BuildServer(int port, const std::string& address);
   // Called once every stored setting has been applied, before FormCreate:
   // activates what was recorded as active.
   void SettingsApplied();
