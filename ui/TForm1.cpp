@@ -30,6 +30,7 @@
 #include "app/JADinfo.h"
 #include "app/LocaleText.h"
 #include "app/ServerSettings.h"
+#include "app/SuiteQueueing.h"
 #include "base/FileHandle.h"
 #include "http/TNetHTTPServer.h"
 #include "ui/ConnectWindow.h"
@@ -405,14 +406,7 @@ void TForm1::MoveSuiteRow(int row, int toRow) {
 }
 
 void TForm1::AddDescriptor(const std::string& descriptorPath) {
-  std::string archivePath = app::ArchivePathOf(descriptorPath);
-  if (base::FileExists(archivePath)) {
-    Core.RefuseUnservable(archivePath);  // before the log says it was added
-    Log("Midlet added to file list");
-    FileAdd(archivePath);
-  } else {
-    Log("JAR archive not found");
-  }
+  app::QueueDescriptor(Core, descriptorPath);
 }
 
 // Removes the suite of the selected row: the one the user sees there, even
