@@ -86,12 +86,13 @@ std::optional<Uploader::RefreshProblem> Uploader::Refresh() {
   base::MutexLock hold(RefreshLock);
   std::vector<std::string> entries = Queue.Entries();
   const base::HeldLocks locks = base::HeldLocks::Snapshot();
+  base::FileStamper stamps;
   std::vector<SharedRow> rows;
   rows.reserve(entries.size());
   std::optional<RefreshProblem> problem;
   for (const std::string& entry : entries) {
     try {
-      rows.push_back(RowOf(entry, locks));
+      rows.push_back(RowOf(entry, locks, stamps));
     } catch (const std::exception& error) {
       // A row of its own that says why; the rows after it are read as usual.
       const std::string descriptor = DescriptorPathOf(entry);
@@ -112,11 +113,12 @@ std::optional<Uploader::RefreshProblem> Uploader::Refresh() {
   return problem;
 }
 
-Uploader::SharedRow Uploader::RowOf(const std::string& entry, const base::HeldLocks& locks) {
+Uploader::SharedRow Uploader::RowOf(const std::string& entry, const base::HeldLocks& locks,
+                                    base::FileStamper& stamps) {
   const std::string descriptor = DescriptorPathOf(entry);
   // Stamps first: a file that changes while it is read gets a new stamp, and
   // the next refresh reads it again.
-  ReadRow fresh{base::StampOf(descriptor), base::StampOf(entry), {}};
+  ReadRow fresh{stamps.Of(descriptor), stamps.Of(entry), {}};
   const auto known = Read.find(entry);
   if (known != Read.end() && fresh.Descriptor.Valid() &&
       known->second.Descriptor == fresh.Descriptor && known->second.Archive == fresh.Archive &&

@@ -162,7 +162,8 @@ class Uploader {
   // their stamps and the descriptor still opens (no lock keeps it shut),
   // else read now. A descriptor that cannot be read raises, and its suite
   // keeps no row, so that every refresh tries it again.
-  SharedRow RowOf(const std::string& entry, const base::HeldLocks& locks) REQUIRES(RefreshLock);
+  SharedRow RowOf(const std::string& entry, const base::HeldLocks& locks, base::FileStamper& stamps)
+      REQUIRES(RefreshLock);
   // Forgets the rows of suites that left the queue.
   void ForgetLeft(const std::vector<std::string>& entries) REQUIRES(RefreshLock);
   // On the main thread: writes the rows that differ from those the grid

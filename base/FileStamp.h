@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace base {
 
@@ -26,5 +27,30 @@ struct FileStamp {
 
 // The stamp of the file at path (following links).
 FileStamp StampOf(const std::string& path);
+
+// Stamps of many files, most of them in a few folders: each folder is
+// opened once (O_PATH) and each file is looked up in it by its own name,
+// so a stamp costs one name's lookup instead of the whole path's. What it
+// gives is what StampOf gives for the same path at the same moment; keep
+// one only for a short pass over the files (a folder renamed meanwhile is
+// still the one opened).
+//
+// Threading: one thread.
+class FileStamper {
+ public:
+  FileStamper() = default;
+  ~FileStamper();
+  FileStamper(const FileStamper&) = delete;
+  FileStamper& operator=(const FileStamper&) = delete;
+
+  FileStamp Of(const std::string& path);
+
+ private:
+  // The open folder; -1 when it cannot be opened (the path is then
+  // stamped whole, which reports why).
+  int FolderOf(const std::string& folder);
+
+  std::unordered_map<std::string, int> Folders;
+};
 
 }  // namespace base
