@@ -22,9 +22,10 @@ inline bool OnlyParkedThreadsLeft(net::TNetTCPServer& server) {
   return server.PeerThreads.IsEmpty() && server.PeerReaper()->Running() == ParkedThreads(server);
 }
 
-// Ends the parked threads and waits until no connection thread is left.
+// Ends the parked threads and waits until no connection thread is left,
+// each joined, so that none is still on its way out of the process.
 inline bool EndParkedThreads(net::TNetTCPServer& server, int timeoutMs = 10000) {
-  return WaitUntil(
+  const bool ended = WaitUntil(
       [&] {
         if (server.ThreadMgr() != nullptr) {
           server.ThreadMgr()->EndIdleThreads();
@@ -32,6 +33,8 @@ inline bool EndParkedThreads(net::TNetTCPServer& server, int timeoutMs = 10000) 
         return server.PeerThreads.IsEmpty() && server.PeerReaper()->Running() == 0;
       },
       timeoutMs);
+  server.PeerReaper()->JoinFinished();
+  return ended;
 }
 
 }  // namespace testsupport
