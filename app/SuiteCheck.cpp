@@ -280,18 +280,11 @@ SuiteVerdict SuiteCheck::Check(const std::string& descriptorPath, const std::str
   ++Reads;
   fresh.Verdict = CheckSuiteFiles(descriptorPath, archivePath);
   base::MutexLock hold(Lock);
+  if (Cache.size() >= kMaxCachedSuites && !Cache.contains(key)) {
+    Cache.clear();
+  }
   Cache[key] = fresh;
   return fresh.Verdict;
-}
-
-void SuiteCheck::Forget(const std::string& archivePath) {
-  base::MutexLock hold(Lock);
-  Cache.erase(std::make_pair(DescriptorPathOf(archivePath), archivePath));
-}
-
-std::size_t SuiteCheck::Cached() {
-  base::MutexLock hold(Lock);
-  return Cache.size();
 }
 
 }  // namespace app

@@ -70,21 +70,18 @@ SuiteVerdict CheckSuiteFiles(const std::string& descriptorPath, const std::strin
 
 class SuiteCheck {
  public:
+  // Past this many suites the cache starts afresh.
+  static constexpr std::size_t kMaxCachedSuites = 256;
+
   // The verdict for a queued archive path; its descriptor is
   // DescriptorPathOf(archivePath).
   SuiteVerdict Check(const std::string& archivePath);
   // The verdict for the pair. A pair whose two files keep their size,
-  // modification and change times and inode is answered from the cache,
-  // which keeps every pair checked until it is forgotten.
+  // modification and change times and inode is answered from the cache.
   SuiteVerdict Check(const std::string& descriptorPath, const std::string& archivePath);
-  // Drops what the cache keeps of the queued archive path's suite (the
-  // suite left the queue).
-  void Forget(const std::string& archivePath);
 
   // How many checks have read the files (cache misses) so far.
   std::size_t FileReads() const { return Reads.load(); }
-  // How many pairs the cache keeps.
-  std::size_t Cached();
 
  private:
   struct Entry {

@@ -90,11 +90,13 @@ std::optional<Uploader::RefreshProblem> Uploader::Refresh() {
   std::vector<SharedRow> rows;
   rows.reserve(entries.size());
   std::optional<RefreshProblem> problem;
+  std::size_t unreadable = 0;
   for (const std::string& entry : entries) {
     try {
       rows.push_back(RowOf(entry, locks, stamps));
     } catch (const std::exception& error) {
       // A row of its own that says why; the rows after it are read as usual.
+      ++unreadable;
       const std::string descriptor = DescriptorPathOf(entry);
       std::string reason = base::OneLine(error.what());
       rows.push_back(std::make_shared<const GridRow>(
@@ -104,7 +106,7 @@ std::optional<Uploader::RefreshProblem> Uploader::Refresh() {
       }
     }
   }
-  ForgetLeft(entries);
+  ForgetLeft(entries, entries.size() - unreadable);
   // The whole refresh reaches the window as one task, so a long queue costs
   // one hand-off, not one per row.
   Hand.Post([this, rows = std::move(rows), entries = std::move(entries)]() mutable {
@@ -128,14 +130,15 @@ Uploader::SharedRow Uploader::RowOf(const std::string& entry, const base::HeldLo
   if (known != Read.end()) {
     Read.erase(known);
   }
-  fresh.Row = std::make_shared<const GridRow>(GridRow{ReadJADinfo(entry), Checker.Check(entry)});
+  fresh.Row = std::make_shared<const GridRow>(
+      GridRow{ReadJADinfo(entry), CheckSuiteFiles(descriptor, entry)});
   Read.emplace(entry, fresh);
   return fresh.Row;
 }
 
-void Uploader::ForgetLeft(const std::vector<std::string>& entries) {
-  if (Read.size() <= entries.size()) {
-    return;  // every row kept belongs to a queued suite
+void Uploader::ForgetLeft(const std::vector<std::string>& entries, std::size_t rowsRead) {
+  if (Read.size() <= rowsRead) {
+    return;  // the rows of this refresh are all there is
   }
   std::unordered_map<std::string, ReadRow> kept;
   kept.reserve(entries.size());
@@ -143,9 +146,6 @@ void Uploader::ForgetLeft(const std::vector<std::string>& entries) {
     if (auto node = Read.extract(entry)) {
       kept.insert(std::move(node));
     }
-  }
-  for (const auto& [entry, row] : Read) {
-    Checker.Forget(entry);
   }
   Read = std::move(kept);
 }

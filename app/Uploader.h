@@ -164,8 +164,10 @@ class Uploader {
   // keeps no row, so that every refresh tries it again.
   SharedRow RowOf(const std::string& entry, const base::HeldLocks& locks, base::FileStamper& stamps)
       REQUIRES(RefreshLock);
-  // Forgets the rows of suites that left the queue.
-  void ForgetLeft(const std::vector<std::string>& entries) REQUIRES(RefreshLock);
+  // Forgets the rows of suites that left the queue; rowsRead is how many
+  // rows this refresh kept (its readable suites).
+  void ForgetLeft(const std::vector<std::string>& entries, std::size_t rowsRead)
+      REQUIRES(RefreshLock);
   // On the main thread: writes the rows that differ from those the grid
   // shows.
   void ShowRows(std::vector<SharedRow> rows, std::vector<std::string> entries);
@@ -174,9 +176,9 @@ class Uploader {
   MainThreadDispatcher Hand;
   Clock Now;
   UploadQueue Queue;
-  SuiteCheck Checker;       // predicts each row's handset verdict; caches by file stamps
   base::Mutex RefreshLock;  // serializes UpdateList, see above
-  // The rows read so far, by queued archive path.
+  // The rows read so far, by queued archive path, with each suite's check
+  // verdict: kept while the suite is queued, dropped when it leaves.
   std::unordered_map<std::string, ReadRow> Read GUARDED_BY(RefreshLock);
   std::atomic<bool> Stopping{false};
   // The suites the grid shows, row 1 first, and what their rows show, as

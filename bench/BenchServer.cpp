@@ -19,13 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/Uploader.h"
 #include "app/UploaderHost.h"
 #include "bench/HeadlessView.h"
+#include "bench/SuiteFiles.h"
 
 namespace {
 
@@ -46,17 +46,6 @@ bool StopRequested() {
   return sigtimedwait(&set, nullptr, &now) > 0;
 }
 
-std::vector<std::string> ArchivesIn(const std::string& folder) {
-  std::vector<std::string> archives;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".jar") {
-      archives.push_back(entry.path().string());
-    }
-  }
-  std::sort(archives.begin(), archives.end());
-  return archives;
-}
-
 int Serve(int port, const std::string& suites) {
   bench::HeadlessView view;
   app::UploaderHost host(view);
@@ -64,7 +53,7 @@ int Serve(int port, const std::string& suites) {
   host.Start("127.0.0.1", port);
 
   if (!suites.empty()) {
-    for (const std::string& archive : ArchivesIn(suites)) {
+    for (const std::string& archive : bench::FilesIn(suites, ".jar")) {
       core.FileAdd(archive);
     }
   }

@@ -18,13 +18,13 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/Uploader.h"
 #include "app/UploaderHost.h"
 #include "bench/HeadlessView.h"
+#include "bench/SuiteFiles.h"
 #include "tests/support/HandsetClient.h"
 
 namespace {
@@ -33,17 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::vector<std::string> ArchivesIn(const std::string& folder) {
-  std::vector<std::string> archives;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".jar") {
-      archives.push_back(entry.path().string());
-    }
-  }
-  std::sort(archives.begin(), archives.end());
-  return archives;
 }
 
 // One handset round: the descriptor, then the archive it names.
@@ -88,7 +77,7 @@ double DownloadMs(const std::vector<std::string>& suites) {
 }
 
 int Measure(const std::string& folder) {
-  const std::vector<std::string> suites = ArchivesIn(folder);
+  const std::vector<std::string> suites = bench::FilesIn(folder, ".jar");
   if (suites.empty()) {
     throw std::runtime_error("no suites in " + folder);
   }

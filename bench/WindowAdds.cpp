@@ -12,10 +12,10 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/SuiteFiles.h"
 #include "ui/TForm1.h"
 
 int main(int argc, char** argv) {
@@ -26,13 +26,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ui::TForm1 window(0);  // a port the system picks
   window.show();
-  std::vector<std::string> descriptors;
-  for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
-    if (entry.path().extension() == ".jad") {
-      descriptors.push_back(entry.path().string());
-    }
-  }
-  std::sort(descriptors.begin(), descriptors.end());
+  const std::vector<std::string> descriptors = bench::FilesIn(argv[1], ".jad");
   QApplication::processEvents();
   double longest = 0;
   QElapsedTimer all;

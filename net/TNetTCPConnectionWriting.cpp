@@ -100,7 +100,6 @@ void TNetTCPConnection::RaiseSendError(int error) {
     throw ENetWriteTimeout(kWriteTimeout);  // the peer took nothing for that long
   }
   SharedStack().RaiseForError(error);
-  throw ENetSocketError(error, "");  // not reached: every error number raises
 }
 
 // Tells the socket how long a send may wait, when that changed.
