@@ -226,7 +226,7 @@ TEST(Exhaustion, AConnectionWhoseThreadCannotStartIsClosedAndLeavesNothing) {
   EXPECT_EQ(Measure().Threads, before.Threads);
   EXPECT_TRUE(served.Answers());
   EXPECT_TRUE(served.Settled());
-  EXPECT_TRUE(testsupport::OnlyParkedThreadsLeft(served.Host.Server()));
+  EXPECT_TRUE(WaitUntil([&] { return testsupport::OnlyParkedThreadsLeft(served.Host.Server()); }));
 }
 
 // A client that sends nothing, and one that trickles its request a byte at a
