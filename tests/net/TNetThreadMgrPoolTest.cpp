@@ -71,6 +71,10 @@ class PooledServer {
     std::lock_guard hold(Guard);
     return Threads.size();
   }
+  int ConnectionsSeen() {
+    std::lock_guard hold(Guard);
+    return Connections;
+  }
 
   net::TNetTCPServer Server;
   int Port = 0;
@@ -101,7 +105,9 @@ TEST(ThreadPool, SimultaneousConnectionsEachHaveAThreadAndOnlyMaxIdleStay) {
   for (int i = 0; i < 10; ++i) {
     clients.push_back(std::make_unique<RawClient>(served.Port));
   }
-  ASSERT_TRUE(WaitUntil([&] { return served.Server.PeerThreads.Count() == 10; }));
+  // A connection is counted on its own thread, after the server lists it.
+  ASSERT_TRUE(WaitUntil([&] { return served.ConnectionsSeen() == 10; }));
+  EXPECT_EQ(served.Server.PeerThreads.Count(), 10);
   EXPECT_EQ(served.DistinctThreads(), 10u);
   for (std::size_t i = 0; i < clients.size(); ++i) {
     clients[i]->Send("bye\r\n");
