@@ -233,8 +233,9 @@ Options:
   -h, --help          show this help and exit
       --version       show the version and exit
 
---help, --version, --check and --no-window need no display. Qt's own
-options (-platform, -style, ...) still reach the window.
+--help, --version, --check and --no-window need no display, nor does a start
+that hands its descriptors to a running window. Qt's own options
+(-platform, -style, ...) still reach the window.
 SIGINT and SIGTERM end the program cleanly: the server stops, archives being
 sent are cancelled (their suites count as queued again), the report is
 written.

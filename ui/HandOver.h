@@ -8,7 +8,8 @@
 // is the list of absolute descriptor paths; the window answers one byte once
 // it has taken them, and queues them from its event loop.
 //
-// Threading: main thread only; the receiver's handler runs there.
+// Threading: main thread only; the receiver's handler runs there. Handing
+// over needs no application object (the socket is used with blocking waits).
 #pragma once
 
 #include <functional>

@@ -56,15 +56,17 @@ void TakeHandedOver(TForm1& form, const std::vector<std::string>& descriptors) {
 
 }  // namespace
 
+bool HandOverToRunningWindow(const CommandLine& line) {
+  return !line.Descriptors.empty() && line.Port != 0 &&
+         HandOverToRunningWindow(line.Port, AbsolutePaths(line.Descriptors));
+}
+
 int RunUploader(QApplication& application) {
   return RunUploader(application, CommandLine());
 }
 
 int RunUploader(QApplication& application, const CommandLine& line) {
   const std::vector<std::string> descriptors = AbsolutePaths(line.Descriptors);
-  if (!descriptors.empty() && line.Port != 0 && HandOverToRunningWindow(line.Port, descriptors)) {
-    return 0;
-  }
   std::unique_ptr<TForm1> form1;
   std::unique_ptr<TForm2> form2;
   try {

@@ -6,10 +6,8 @@
 //
 // With a command line: descriptors named are queued once the window shows,
 // each as if added with Add (a failing one gets its message box, the rest
-// still load). When a window of this user already serves the same port,
-// they are handed to it instead and start-up ends with 0 (never for port
-// 0, nor without descriptors). While the window runs it takes such hand-
-// overs itself, and SIGINT or SIGTERM end it as closing it does.
+// still load). While the window runs it takes the descriptors that later
+// starts hand over, and SIGINT or SIGTERM end it as closing it does.
 //
 // Threading: main thread only.
 #pragma once
@@ -19,6 +17,13 @@ class QApplication;
 namespace ui {
 
 struct CommandLine;
+
+// When a window of this user already serves the command line's port, hands
+// it the descriptors named and returns true: the start is then over, with
+// exit code 0. False without descriptors, for port 0, or when no window
+// takes them. Needs no application object, so no display either: it runs
+// before the window's application is made.
+bool HandOverToRunningWindow(const CommandLine& line);
 
 int RunUploader(QApplication& application);
 int RunUploader(QApplication& application, const CommandLine& line);

@@ -3,7 +3,8 @@
 // server alone, or the suite check alone). See ui/CommandLine.h and --help.
 //
 // The mode is decided before any application object exists: only the window
-// creates a QApplication and so needs a display.
+// creates a QApplication and so needs a display. A start that hands its
+// descriptors to a window already running needs none.
 #include <QApplication>
 #include <QCoreApplication>
 
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
       return ui::RunWithoutWindow(application, line);
     }
     case ui::RunMode::Window:
+      if (ui::HandOverToRunningWindow(line)) {
+        return 0;
+      }
       break;
   }
   QApplication application(argc, argv);

@@ -408,8 +408,10 @@ class CommandLineTest : public QObject {
 
   // "Open with" on a descriptor while a window serves the port: the new
   // process hands it over and exits 0, the window queues it behind the one
-  // it was started with. A window-less start never hands over. Qt's own
-  // options (here the platform) still reach the window's application.
+  // it was started with. Handing over needs no display (the new process has
+  // neither a display nor a platform, only a Qt option it never uses). A
+  // window-less start never hands over. Qt's own options (here the
+  // platform) still reach the window's application.
   void aWindowTakesDescriptorsOpenedLater() {
     TempDir dir;
     const std::string alpha = MakeSuite(dir, "Alpha", 100);
@@ -422,7 +424,7 @@ class CommandLineTest : public QObject {
     QVERIFY(testsupport::WaitUntil(
         [&] { return std::filesystem::exists(dir.Path("java-uploader-" + port)); }, 10000));
 
-    Program opened({"--port", port, beta, "-platform", "offscreen"}, environment);
+    Program opened({"--port", port, beta, "-style", "Fusion"}, environment);
     QCOMPARE(opened.Finish(), 0);
     QCOMPARE(opened.Errors(), QString());
     Program windowless({"--no-window", "--port", port, beta}, environment);
