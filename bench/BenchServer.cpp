@@ -11,7 +11,6 @@
 //
 // The headless view drains the dispatcher on the main thread, as the
 // window's event loop would.
-#include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 
 #include "app/Uploader.h"
 #include "app/UploaderHost.h"
+#include "base/StopSignalSet.h"
 #include "bench/HeadlessView.h"
 #include "bench/SuiteFiles.h"
 
@@ -32,16 +32,8 @@ namespace {
 // SIGTERM and SIGINT stay blocked in every thread (the connection threads
 // inherit the mask, so their socket calls are never interrupted); the main
 // loop picks them up between drains.
-sigset_t StopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  return set;
-}
-
 bool StopRequested() {
-  sigset_t set = StopSignals();
+  const sigset_t set = base::StopSignalSet();
   timespec now{};
   return sigtimedwait(&set, nullptr, &now) > 0;
 }
@@ -78,8 +70,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s PORT [SUITES_DIR]\n", argv[0]);
     return 2;
   }
-  sigset_t stop = StopSignals();
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  base::BlockStopSignals();
   try {
     return Serve(std::atoi(argv[1]), argc == 3 ? argv[2] : std::string());
   } catch (const std::exception& error) {

@@ -9,27 +9,12 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/StopSignalSet.h"
+
 namespace ui {
 
-namespace {
-
-sigset_t StopSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  return set;
-}
-
-}  // namespace
-
-void BlockStopSignals() {
-  const sigset_t set = StopSet();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
 StopSignals::StopSignals(std::function<void(int)> onStop) : OnStop(std::move(onStop)) {
-  const sigset_t set = StopSet();
+  const sigset_t set = base::StopSignalSet();
   Fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
   if (Fd < 0) {
     throw std::system_error(errno, std::generic_category(), "signalfd");

@@ -2,17 +2,13 @@
 // (server stopped, transfers ended, report written) instead of dying inside
 // whatever a thread was doing.
 //
-// BlockStopSignals, called first thing in main before any thread exists,
-// blocks both signals in the main thread; every thread started later
-// inherits the mask, so no thread is interrupted by them and they stay
-// pending for the process. A StopSignals then reads them from a signalfd,
-// watched by the main loop, and calls its handler there. Without one, a
-// blocked signal is never acted on; so the program makes one in each mode
-// that runs a main loop.
+// Once main has blocked them (base::BlockStopSignals, before any thread
+// exists), a StopSignals reads them from a signalfd, watched by the main
+// loop, and calls its handler there. Without one, a blocked signal is never
+// acted on; so the program makes one in each mode that runs a main loop.
 //
-// Threading: BlockStopSignals on the main thread before other threads; a
-// StopSignals is made, used and destroyed on the main thread, and its
-// handler runs there.
+// Threading: a StopSignals is made, used and destroyed on the main thread,
+// and its handler runs there.
 #pragma once
 
 #include <functional>
@@ -21,8 +17,6 @@
 class QSocketNotifier;
 
 namespace ui {
-
-void BlockStopSignals();
 
 class StopSignals {
  public:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/DescriptorLimit.h"
+#include "base/StopSignalSet.h"
 #include "ui/CommandLine.h"
 #include "ui/HeadlessRun.h"
 #include "ui/Startup.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   // limit, and a higher one lets more handsets in at once.
   app::RaiseDescriptorLimit();
   // Before any thread exists, so that every thread inherits the mask.
-  ui::BlockStopSignals();
+  base::BlockStopSignals();
   const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
   ui::CommandLine line;
   try {
