@@ -69,7 +69,11 @@ void Uploader::CreateQueue() {
 void Uploader::Log(const std::string& message) {
   // Lines are handed over as lines, not as tasks, so that a burst of them
   // reaches the window in one batch.
-  Hand.PostLine(LongTimeText(Now()) + " - " + message);
+  Hand.PostLine(LogTime() + " - " + message);
+}
+
+std::string Uploader::LogTime() const {
+  return LongTimeText(Now());
 }
 
 void Uploader::UpdateList() {

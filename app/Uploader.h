@@ -52,6 +52,8 @@ class Uploader {
 
   // Appends "<long time> - <message>" to the log and selects it.
   void Log(const std::string& message);
+  // The long time of day now, as the next log line would begin. Any thread.
+  std::string LogTime() const;
   // Rewrites the grid from the queue, every row. A suite whose descriptor
   // cannot be read gets a row of its own (the descriptor's file name, empty
   // version and size, the verdict 906 with the reason) and the rows after

@@ -24,11 +24,9 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 
 #include "app/JADinfo.h"
-#include "app/LocaleText.h"
 #include "app/ServerSettings.h"
 #include "app/SuiteQueueing.h"
 #include "base/FileHandle.h"
@@ -332,10 +330,7 @@ void TForm1::NetHTTPServer1CommandGet(net::TNetPeerThread&, http::TNetHTTPReques
 }
 
 void TForm1::NetHTTPServer1RequestDone(const http::TNetHTTPRequestSummary& summary) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  if (ArrivingRequests.Put(RequestArrival{summary, FromBytes(app::LongTimeText(local))})) {
+  if (ArrivingRequests.Put(RequestArrival{summary, FromBytes(Core.LogTime())})) {
     QMetaObject::invokeMethod(
         this, [this] { ShowArrivedRequests(); }, Qt::QueuedConnection);
   }
