@@ -3,24 +3,9 @@
 #include <string>
 
 #include "app/Uploader.h"
-#include "base/TextHelpers.h"
+#include "base/Exception.h"
 
 namespace app {
-
-namespace {
-
-// What the error says, on one line.
-std::string ReasonOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    return base::OneLine(error.what());
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
-}  // namespace
 
 ArchiveSend::ArchiveSend(Uploader& core, Transfer transfer, bool tookSuite)
     : Core(core), State(std::move(transfer)), TookSuite(tookSuite) {
@@ -47,7 +32,7 @@ void ArchiveSend::End(std::int64_t sent, const std::exception_ptr& failure) noex
   std::optional<std::string> reason;
   try {
     if (failure) {
-      reason = ReasonOf(failure);
+      reason = base::FailureReason(failure);
     }
   } catch (...) {
     reason.emplace();  // no memory for the text: failed all the same

@@ -137,13 +137,7 @@ void DownloadHandler::FollowDescriptor(const http::TNetHTTPRequestInfo& request,
     sending.BytesSent = sent;
     sending.Duration = std::chrono::steady_clock::now() - began;
     if (failure) {
-      try {
-        std::rethrow_exception(failure);
-      } catch (const std::exception& error) {
-        sending.Failure = base::OneLine(error.what());
-      } catch (...) {
-        sending.Failure = "unknown error";
-      }
+      sending.Failure = base::FailureReason(failure);
     }
     try {
       hear(sending);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <typeinfo>
 
+#include "base/TextHelpers.h"
+
 namespace base {
 
 Exception::Exception(std::string message)
@@ -49,6 +51,16 @@ std::string ErrorClassName(const std::exception& error) {
   std::unique_ptr<char, void (*)(void*)> demangled(
       abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   return status == 0 && demangled ? demangled.get() : mangled;
+}
+
+std::string FailureReason(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return OneLine(error.what());
+  } catch (...) {
+    return "unknown error";
+  }
 }
 
 }  // namespace base

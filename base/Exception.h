@@ -67,4 +67,8 @@ class EConvertError : public Exception {
 // demangled type name for errors of the standard library.
 std::string ErrorClassName(const std::exception& error);
 
+// What a caught error says, on one line; "unknown error" for one that is not
+// a std::exception. failure must not be empty.
+std::string FailureReason(const std::exception_ptr& failure);
+
 }  // namespace base
