@@ -12,6 +12,8 @@
 #include <map>
 #include <system_error>
 
+#include "ui/LocalText.h"
+
 namespace ui {
 
 namespace {
@@ -34,14 +36,6 @@ struct Parsed {
         {Help, Version, Check, NoWindow, Port, Bind, WhenEmpty, ExitWhenEmpty, Report});
   }
 };
-
-QString FromBytes(const std::string& bytes) {
-  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string ToBytes(const QString& text) {
-  return text.toLocal8Bit().toStdString();
-}
 
 int PortValue(const QString& text) {
   bool number = false;

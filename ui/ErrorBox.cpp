@@ -7,13 +7,14 @@
 #include <cstdio>
 
 #include "base/Exception.h"
+#include "ui/LocalText.h"
 
 namespace ui {
 
 namespace {
 
 std::string ExecutablePath() {
-  return QCoreApplication::applicationFilePath().toLocal8Bit().toStdString();
+  return ToBytes(QCoreApplication::applicationFilePath());
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -25,7 +26,7 @@ QString ForDisplay(std::string text) {
   for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
     text.erase(at, 1);
   }
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+  return FromBytes(text);
 }
 
 }  // namespace

@@ -9,15 +9,12 @@
 #include <chrono>
 #include <utility>
 
+#include "ui/LocalText.h"
 #include "ui/WindowStyle.h"
 
 namespace ui {
 
 namespace {
-
-QString FromBytes(const std::string& text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString DurationText(std::chrono::steady_clock::duration duration) {
   const double ms = std::chrono::duration<double, std::milli>(duration).count();

@@ -33,6 +33,7 @@
 #include "http/TNetHTTPServer.h"
 #include "ui/ConnectWindow.h"
 #include "ui/ErrorBox.h"
+#include "ui/LocalText.h"
 #include "ui/TForm2.h"
 #include "ui/TStringGrid.h"
 #include "ui/TransferStrip.h"
@@ -50,10 +51,6 @@ class FixedHeightDelegate : public QStyledItemDelegate {
     return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
   }
 };
-
-QString FromBytes(const std::string& text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The local descriptor files among dropped URLs, in their order.
 QStringList DroppedDescriptors(const QMimeData* data) {

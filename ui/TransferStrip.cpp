@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/LocalText.h"
+
 namespace ui {
 
 namespace {
@@ -18,10 +20,6 @@ constexpr int kLeastNameWidth = 48;  // of a name on the bar before the bytes sh
 constexpr auto kRateWindow = std::chrono::seconds(3);
 const QColor kBrokenTint(255, 200, 200);
 const QColor kBrokenText(150, 0, 0);
-
-QString FromBytes(const std::string& text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString NameOf(const app::Transfer& transfer) {
   return QFileInfo(QFile::decodeName(QByteArray::fromStdString(transfer.ArchivePath))).fileName();
