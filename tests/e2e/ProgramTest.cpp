@@ -22,11 +22,13 @@
 #include "tests/support/LoopbackSocket.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WindowLog.h"
 #include "ui/Startup.h"
 #include "ui/TForm1.h"
 #include "ui/TStringGrid.h"
 
 using testsupport::HttpReply;
+using testsupport::LogMessages;
 using testsupport::TempDir;
 
 namespace {
@@ -100,15 +102,6 @@ class ProgramTest : public QObject {
     QString chosen = QString::fromStdString(descriptor);
     form.SetDialogRunner([chosen](QFileDialog&) { return std::optional<QString>(chosen); });
     form.AddButton->click();
-  }
-
-  QStringList LogMessages(ui::TForm1& form) {
-    QStringList messages;
-    for (int i = 0; i < form.logbox->count(); ++i) {
-      QString line = form.logbox->itemText(i);
-      messages << line.mid(line.indexOf(" - ") + 3);
-    }
-    return messages;
   }
 
  private slots:

@@ -13,11 +13,13 @@
 #include "http/TNetHTTPServer.h"
 #include "tests/support/HandsetClient.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowLog.h"
 #include "ui/CommandLine.h"
 #include "ui/Startup.h"
 #include "ui/TForm1.h"
 #include "ui/TStringGrid.h"
 
+using testsupport::LogMessages;
 using testsupport::TempDir;
 
 namespace {
@@ -29,15 +31,6 @@ ui::TForm1* RunningWindow() {
     }
   }
   return nullptr;
-}
-
-QStringList LogMessages(const ui::TForm1& form) {
-  QStringList messages;
-  for (int i = 0; i < form.logbox->count(); ++i) {
-    const QString line = form.logbox->itemText(i);
-    messages << line.mid(line.indexOf(" - ") + 3);
-  }
-  return messages;
 }
 
 std::string WriteSuite(const TempDir& dir, const std::string& name) {

@@ -23,6 +23,7 @@
 #include "http/TNetHTTPServer.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowLog.h"
 #include "ui/ConnectWindow.h"
 #include "ui/QrCode.h"
 #include "ui/RequestDetails.h"
@@ -30,6 +31,7 @@
 #include "ui/TStringGrid.h"
 #include "ui/TransferStrip.h"
 
+using testsupport::LogMessages;
 using testsupport::TempDir;
 using ui::TForm1;
 
@@ -48,15 +50,6 @@ QStringList GridNames(TForm1& form) {
     names << form.FileGrid->Cell(0, row);
   }
   return names;
-}
-
-QStringList LogMessages(TForm1& form) {
-  QStringList messages;
-  for (int i = 0; i < form.logbox->count(); ++i) {
-    const QString line = form.logbox->itemText(i);
-    messages << line.mid(line.indexOf(" - ") + 3);
-  }
-  return messages;
 }
 
 }  // namespace

@@ -31,11 +31,13 @@
 #include "tests/support/RawClient.h"
 #include "tests/support/Sanitized.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowLog.h"
 #include "ui/ErrorBox.h"
 #include "ui/TForm1.h"
 #include "ui/TForm2.h"
 #include "ui/TStringGrid.h"
 
+using testsupport::LogMessages;
 using testsupport::TempDir;
 using ui::TForm1;
 using ui::TForm2;
@@ -81,10 +83,6 @@ QWidget* NextTabStop(QWidget* w) {
   return w;
 }
 
-QString Message(const QString& logLine) {
-  return logLine.mid(logLine.indexOf(" - ") + 3);
-}
-
 // The processor time the calling thread has used so far, in seconds.
 double ThreadSeconds() {
   timespec used{};
@@ -108,14 +106,6 @@ class WindowsTest : public QObject {
 
   void Choose(TForm1& form, const QString& fileName) {
     form.SetDialogRunner([fileName](QFileDialog&) { return std::optional<QString>(fileName); });
-  }
-
-  QStringList LogMessages(TForm1& form) {
-    QStringList messages;
-    for (int i = 0; i < form.logbox->count(); ++i) {
-      messages << Message(form.logbox->itemText(i));
-    }
-    return messages;
   }
 
  private slots:
@@ -380,7 +370,7 @@ class WindowsTest : public QObject {
     const double spent = ThreadSeconds() - before;
 
     for (int i = 0; i < kLines; ++i) {
-      if (Message(form.logbox->itemText(i)) != QString("line %1").arg(i)) {
+      if (testsupport::LogMessage(form.logbox->itemText(i)) != QString("line %1").arg(i)) {
         QFAIL(qPrintable("line " + QString::number(i) + " reads " + form.logbox->itemText(i)));
       }
     }
