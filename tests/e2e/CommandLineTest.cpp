@@ -21,11 +21,13 @@
 #include "tests/support/LoopbackSocket.h"
 #include "tests/support/PortReservation.h"
 #include "tests/support/RawClient.h"
+#include "tests/support/SizedSuite.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
 using testsupport::HttpReply;
 using testsupport::TempDir;
+using testsupport::WriteSizedSuite;
 
 namespace {
 
@@ -40,23 +42,6 @@ std::string RealDescriptor() {
   return std::filesystem::path(testsupport::FixturesDir() + "/opentty/OpenTTY-J2ME.jad")
       .lexically_normal()
       .string();
-}
-
-// A suite whose archive holds size bytes; its descriptor names the size
-// plus wrongBy.
-std::string MakeSuite(const TempDir& dir, const std::string& name, std::size_t size,
-                      int wrongBy = 0) {
-  std::string archive(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) {
-    archive[i] = static_cast<char>((i * 131 + name.size()) & 0xff);
-  }
-  dir.Write(name + ".jar", archive);
-  return dir.Write(name + ".jad", "MIDlet-Name: " + name +
-                                      "\r\nMIDlet-Version: 1.0\r\nMIDlet-Vendor: Test\r\n"
-                                      "MIDlet-Jar-URL: http://elsewhere.invalid/" +
-                                      name + ".jar\r\nMIDlet-Jar-Size: " +
-                                      std::to_string(static_cast<long long>(size) + wrongBy) +
-                                      "\r\n");
 }
 
 // The environment of a machine without a display; log times in the C
@@ -230,7 +215,7 @@ class CommandLineTest : public QObject {
     QFETCH(QStringList, suites);
     QFETCH(int, exitCode);
     TempDir dir;
-    const std::string wrongSize = MakeSuite(dir, "WrongSize", 1000, 5);
+    const std::string wrongSize = WriteSizedSuite(dir, "WrongSize", 1000, 5);
     std::vector<std::string> arguments{"--check"};
     QString out;
     QString err;
@@ -261,7 +246,7 @@ class CommandLineTest : public QObject {
   // logs a chosen file.
   void servesTwoSuitesAndExitsOnceTheQueueIsEmpty() {
     TempDir dir;
-    const std::string alpha = MakeSuite(dir, "Alpha", 3000);
+    const std::string alpha = WriteSizedSuite(dir, "Alpha", 3000);
     Program program(
         {"--no-window", "--port", "0", "--exit-when-empty", "Alpha.jad", RealDescriptor()},
         NoDisplay(), QString::fromStdString(dir.Path("")));
@@ -328,8 +313,8 @@ class CommandLineTest : public QObject {
   // suite counts as queued again, and the report holds every transfer.
   void sigtermMidArchiveCancelsTheSendAndWritesTheReport() {
     TempDir dir;
-    const std::string small = MakeSuite(dir, "Small", 2000);
-    const std::string big = MakeSuite(dir, "Big", 32 * 1024 * 1024);
+    const std::string small = WriteSizedSuite(dir, "Small", 2000);
+    const std::string big = WriteSizedSuite(dir, "Big", 32 * 1024 * 1024);
     const std::string report = dir.Path("report.json");
     Program program({"--no-window", "--port", "0", "--exit-when-empty", "--report", report, small,
                      big, dir.Path("Missing.jad")});
@@ -389,7 +374,7 @@ class CommandLineTest : public QObject {
   // A port in use ends the program with the start-up error's text and 1.
   void aBusyPortEndsWithTheStartupError() {
     TempDir dir;
-    const std::string alpha = MakeSuite(dir, "Alpha", 100);
+    const std::string alpha = WriteSizedSuite(dir, "Alpha", 100);
     Program first({"--no-window", "--port", "0"});
     const int port = first.WaitForListening();
     QVERIFY(port > 0);
@@ -414,8 +399,8 @@ class CommandLineTest : public QObject {
   // platform) still reach the window's application.
   void aWindowTakesDescriptorsOpenedLater() {
     TempDir dir;
-    const std::string alpha = MakeSuite(dir, "Alpha", 100);
-    const std::string beta = MakeSuite(dir, "Beta", 200);
+    const std::string alpha = WriteSizedSuite(dir, "Alpha", 100);
+    const std::string beta = WriteSizedSuite(dir, "Beta", 200);
     QProcessEnvironment environment = NoDisplay();
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir.Path("")));
     testsupport::PortReservation reserved;

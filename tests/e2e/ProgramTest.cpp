@@ -20,6 +20,7 @@
 #include "net/NetErrors.h"
 #include "tests/support/HandsetClient.h"
 #include "tests/support/LoopbackSocket.h"
+#include "tests/support/SizedSuite.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowLog.h"
@@ -30,6 +31,7 @@
 using testsupport::HttpReply;
 using testsupport::LogMessages;
 using testsupport::TempDir;
+using testsupport::WriteSizedSuite;
 
 namespace {
 
@@ -84,20 +86,6 @@ class ProgramTest : public QObject {
   Q_OBJECT
 
  private:
-  // A suite whose archive holds size bytes and whose descriptor names a
-  // far-away archive URL (which the uploader rewrites).
-  std::string MakeSuite(TempDir& dir, const std::string& name, std::size_t size) {
-    std::string archive(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-      archive[i] = static_cast<char>((i * 131 + name.size()) & 0xff);
-    }
-    dir.Write(name + ".jar", archive);
-    return dir.Write(name + ".jad", "MIDlet-Name: " + name + "\r\nMIDlet-Version: 1.0\r\n" +
-                                        "MIDlet-Vendor: Test\r\nMIDlet-Jar-URL: " +
-                                        "http://elsewhere.invalid/apps/" + name + ".jar\r\n" +
-                                        "MIDlet-Jar-Size: " + std::to_string(size) + "\r\n");
-  }
-
   void Add(ui::TForm1& form, const std::string& descriptor) {
     QString chosen = QString::fromStdString(descriptor);
     form.SetDialogRunner([chosen](QFileDialog&) { return std::optional<QString>(chosen); });
@@ -115,9 +103,9 @@ class ProgramTest : public QObject {
     }
     TempDir dir;
     std::string fixtures = testsupport::FixturesDir() + "/opentty/";
-    const std::vector<std::string> descriptors = {MakeSuite(dir, "Alpha", 1000),
-                                                  fixtures + "OpenTTY-J2ME.jad",
-                                                  MakeSuite(dir, "Gamma", 3 * 1024 * 1024 + 7)};
+    const std::vector<std::string> descriptors = {
+        WriteSizedSuite(dir, "Alpha", 1000), fixtures + "OpenTTY-J2ME.jad",
+        WriteSizedSuite(dir, "Gamma", 3 * 1024 * 1024 + 7)};
     for (const std::string& descriptor : descriptors) {
       Add(*form, descriptor);
     }
