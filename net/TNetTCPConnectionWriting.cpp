@@ -216,11 +216,7 @@ std::int64_t TNetTCPConnection::SendFile(const std::string& fileName, bool allow
     throw ENetFileNotFound(FileNotFoundText(fileName));
   }
   base::TFileStream file(fileName, base::FileShare::DenyWrite);
-  if (allowDirect) {
-    SendStream(file, true, false, 0);
-  } else {
-    SendStreamFrom(file, true, false, 0, false);
-  }
+  SendStreamFrom(file, true, false, 0, allowDirect);
   return file.Size();
 }
 
